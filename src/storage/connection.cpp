@@ -1,0 +1,108 @@
+#include "storage/connection.hpp"
+
+#include <system_error>
+
+#include "storage/statement.hpp"
+#include "storage/storage_error.hpp"
+
+namespace zuna::storage {
+namespace {
+
+constexpr int BUSY_TIMEOUT_MS = 10000;
+
+std::string quote_literal(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') quoted += '\'';
+    quoted += c;
+  }
+  return quoted + "'";
+}
+
+SqlitePtr open_file(const std::filesystem::path& file) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  SqlitePtr db(raw);  // owned before anything can throw
+  if (rc != SQLITE_OK) {
+    const std::string reason = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+    throw StorageError(rc, "cannot open " + file.string() + ": " + reason);
+  }
+  sqlite3_extended_result_codes(db.get(), 1);
+  sqlite3_busy_timeout(db.get(), BUSY_TIMEOUT_MS);
+  return db;
+}
+
+// A plain SQLite linked by mistake ignores the key and writes the file in the clear.
+void require_sqlcipher(Connection& conn) {
+  Statement version(conn, "PRAGMA cipher_version");
+  if (!version.step()) throw StorageError(SQLITE_MISUSE, "the linked SQLite has no encryption support");
+}
+
+}  // namespace
+
+Connection::Connection(const std::filesystem::path& file, const PassPhrase& pass_phrase)
+    : file_(file), db_(open_file(file)) {
+  require_sqlcipher(*this);
+  execute("PRAGMA key = " + quote_literal(pass_phrase.reveal()));
+}
+
+Connection::Connection(const std::filesystem::path& file) : file_(file), db_(open_file(file)) {
+  require_sqlcipher(*this);
+}
+
+void Connection::execute(std::string_view sql) {
+  const std::string text(sql);
+  check(sqlite3_exec(db_.get(), text.c_str(), nullptr, nullptr, nullptr), "executing a statement");
+}
+
+void Connection::check(int result, std::string_view doing) const {
+  if (result == SQLITE_OK || result == SQLITE_ROW || result == SQLITE_DONE) return;
+  throw StorageError(result & 0xff, file_.filename().string() + ": " + std::string(doing) + ": " +
+                                        sqlite3_errmsg(db_.get()));
+}
+
+Connection get_connection(const std::filesystem::path& database_file, const PassPhrase& pass_phrase) {
+  return Connection(database_file, pass_phrase);
+}
+
+void database_alter_encryption(EncryptionDirection direction, const std::filesystem::path& userdata,
+                               const PassPhrase& pass_phrase) {
+  const auto encrypted = userdata / "zuna.db";
+  const auto plain = userdata / "zuna_decrypted.db";
+  if (direction == EncryptionDirection::Encrypt) {
+    {
+      Connection conn(plain);
+      {
+        Statement attach(conn, "ATTACH DATABASE ?1 AS encrypted KEY ?2");
+        attach.bind(1, encrypted.string());
+        attach.bind(2, pass_phrase.reveal());
+        attach.step();
+      }
+      conn.execute("SELECT sqlcipher_export('encrypted')");
+      conn.execute("DETACH DATABASE encrypted");
+    }
+    std::filesystem::remove(plain);
+    return;
+  }
+  std::error_code ignored;
+  std::filesystem::remove(plain, ignored);
+  Connection conn(encrypted, pass_phrase);
+  {
+    Statement attach(conn, "ATTACH DATABASE ?1 AS decrypted KEY ''");
+    attach.bind(1, plain.string());
+    attach.step();
+  }
+  conn.execute("SELECT sqlcipher_export('decrypted')");
+  conn.execute("DETACH DATABASE decrypted");
+}
+
+std::string quote_identifier(std::string_view name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace zuna::storage

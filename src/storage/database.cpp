@@ -1,0 +1,587 @@
+#include "storage/database.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <set>
+
+#include "storage/date_encoding.hpp"
+#include "storage/statement.hpp"
+#include "storage/storage_error.hpp"
+#include "storage/transaction.hpp"
+
+namespace zuna::storage {
+namespace {
+
+constexpr std::string_view SCHEMA[] = {
+    "CREATE TABLE IF NOT EXISTS datafiles (id INTEGER PRIMARY KEY, filename TEXT, account_name TEXT, "
+    "rawdata_table TEXT, process_type TEXT)",
+    "CREATE TABLE IF NOT EXISTS cleaned_data (id INTEGER PRIMARY KEY, time1 INTEGER, time2 INTEGER, "
+    "month INTEGER, act TEXT, booking_text TEXT, booking_value REAL, category TEXT, main_category TEXT, "
+    "datafile_id INTEGER REFERENCES datafiles(id) ON DELETE CASCADE)",
+    "CREATE TABLE IF NOT EXISTS cleaned_data_temp (id INTEGER PRIMARY KEY, time1 INTEGER, time2 INTEGER, "
+    "month INTEGER, act TEXT, booking_text TEXT, booking_value REAL, category TEXT, main_category TEXT, "
+    "datafile_id INTEGER)",
+    "CREATE TABLE IF NOT EXISTS roundies_data (id INTEGER PRIMARY KEY, time1 INTEGER, time2 INTEGER, "
+    "month INTEGER, act TEXT, booking_text TEXT, booking_value REAL, category TEXT, main_category TEXT, "
+    "roundies REAL, acc_origin TEXT)",
+    "CREATE TABLE IF NOT EXISTS cashbook_data (id INTEGER PRIMARY KEY, time1 INTEGER, time2 INTEGER, "
+    "month INTEGER, act TEXT, booking_text TEXT, booking_value REAL, category TEXT, main_category TEXT, "
+    "account_to_credit TEXT, cash_category TEXT)",
+    "CREATE TABLE IF NOT EXISTS categories (id INTEGER PRIMARY KEY, search_string TEXT, category TEXT, "
+    "main_category TEXT, income_cattype BOOLEAN, language TEXT)",
+    "CREATE TABLE IF NOT EXISTS machine_trainingdata (id INTEGER PRIMARY KEY, scan_text TEXT, category TEXT, "
+    "language TEXT)",
+    // Duplicate detection and the cascade look bookings up by dataset.
+    "CREATE INDEX IF NOT EXISTS cleaned_data_datafile_id ON cleaned_data(datafile_id)",
+};
+
+constexpr std::string_view BOOKING_COLUMNS =
+    "time1, time2, month, act, booking_text, booking_value, category, main_category";
+constexpr std::string_view RAW_NAMES_COLUMN = "col_names";
+constexpr std::string_view TIMESTAMP_TYPE = "TIMESTAMP";
+
+std::string booking_columns_with(std::string_view extra) {
+  return std::string(BOOKING_COLUMNS) + ", " + std::string(extra);
+}
+
+// Binds the eight columns every booking table shares, from parameter `first` on.
+std::string placeholders(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += (i > 1 ? ", ?" : "?") + std::to_string(i);
+  return text;
+}
+
+template <typename Row>
+int bind_booking_columns(Statement& st, const Row& row, int first = 1) {
+  st.bind(first, encode_date(row.time1));
+  st.bind(first + 1, encode_date(row.time2));
+  st.bind(first + 2, encode_date(row.month));
+  st.bind(first + 3, row.act);
+  st.bind(first + 4, row.booking_text);
+  st.bind(first + 5, row.booking_value);
+  st.bind(first + 6, row.category);
+  st.bind(first + 7, row.main_category);
+  return first + 8;
+}
+
+OptionalDate read_date(const Statement& st, int column) {
+  if (st.is_null(column)) return std::nullopt;
+  return decode_date(st.column_int(column));
+}
+
+// Reads id and the eight shared columns; returns the next column.
+template <typename Row>
+int read_booking_columns(const Statement& st, Row& row) {
+  row.id = st.column_int(0);
+  row.time1 = read_date(st, 1);
+  row.time2 = read_date(st, 2);
+  row.month = read_date(st, 3);
+  row.act = st.optional_text(4);
+  row.booking_text = st.optional_text(5);
+  row.booking_value = st.optional_double(6);
+  row.category = st.optional_text(7);
+  row.main_category = st.optional_text(8);
+  return 9;
+}
+
+template <typename Row, typename ReadExtra>
+std::vector<Row> read_rows(Statement& st, ReadExtra read_extra) {
+  std::vector<Row> rows;
+  while (st.step()) {
+    Row row;
+    read_extra(st, row, read_booking_columns(st, row));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+template <typename Row, typename BindExtra>
+void insert_rows(Connection& conn, std::string_view table, std::string_view extra_columns,
+                 const std::vector<Row>& rows, BindExtra bind_extra) {
+  const auto extra_count = 1 + std::count(extra_columns.begin(), extra_columns.end(), ',');
+  Statement insert(conn, "INSERT INTO " + std::string(table) + " (" + booking_columns_with(extra_columns) +
+                             ") VALUES (" + placeholders(8 + static_cast<int>(extra_count)) + ")");
+  for (const auto& row : rows) {
+    bind_extra(insert, row, bind_booking_columns(insert, row));
+    insert.step();
+    insert.reset();
+  }
+}
+
+void delete_all(Connection& conn, std::string_view table) {
+  Transaction tx(conn);
+  conn.execute("DELETE FROM " + std::string(table));
+  tx.commit();
+}
+
+// Empties the table in a transaction of its own, so that a failed insert leaves it empty.
+template <typename Row, typename BindExtra>
+void replace_all_rows(Connection& conn, std::string_view table, std::string_view extra_columns,
+                      const std::vector<Row>& rows, BindExtra bind_extra) {
+  delete_all(conn, table);
+  Transaction tx(conn);
+  insert_rows(conn, table, extra_columns, rows, bind_extra);
+  tx.commit();
+}
+
+Datafile read_datafile(const Statement& st) {
+  return Datafile{st.column_int(0), st.optional_text(1), st.optional_text(2), st.optional_text(3),
+                  st.optional_text(4)};
+}
+
+void run_per_tuple(Connection& conn, std::string_view sql, const std::vector<std::vector<std::string>>& tuples,
+                   std::size_t arity) {
+  Statement st(conn, sql);
+  for (const auto& tuple : tuples) {
+    if (tuple.size() != arity) throw std::logic_error("alter_category_names: wrong tuple size");
+    for (std::size_t i = 0; i < arity; ++i) st.bind(static_cast<int>(i + 1), tuple[i]);
+    st.step();
+    st.reset();
+  }
+}
+
+// Raw cells.
+
+std::string format_timestamp(std::chrono::sys_seconds t) {
+  const auto day = std::chrono::floor<std::chrono::days>(t);
+  const std::chrono::year_month_day ymd(day);
+  const std::chrono::hh_mm_ss hms(t - day);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                static_cast<int>(hms.seconds().count()));
+  return text;
+}
+
+std::optional<std::chrono::sys_seconds> parse_timestamp(std::string_view text) {
+  int parts[6] = {};
+  std::size_t pos = 0;
+  constexpr char SEPARATORS[] = {'-', '-', ' ', ':', ':'};
+  for (int i = 0; i < 6; ++i) {
+    const auto* begin = text.data() + pos;
+    const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), parts[i]);
+    if (ec != std::errc() || end == begin) return std::nullopt;
+    pos = static_cast<std::size_t>(end - text.data());
+    if (i < 5) {
+      if (pos >= text.size() || text[pos] != SEPARATORS[i]) return std::nullopt;
+      ++pos;
+    }
+  }
+  if (pos != text.size()) return std::nullopt;
+  const std::chrono::year_month_day ymd{std::chrono::year(parts[0]), std::chrono::month(static_cast<unsigned>(parts[1])),
+                                        std::chrono::day(static_cast<unsigned>(parts[2]))};
+  if (!ymd.ok()) return std::nullopt;
+  return std::chrono::sys_days(ymd) + std::chrono::hours(parts[3]) + std::chrono::minutes(parts[4]) +
+         std::chrono::seconds(parts[5]);
+}
+
+std::string declared_type(const core::Cell& cell) {
+  switch (cell.index()) {
+    case 2: return "INTEGER";
+    case 3: return "REAL";
+    case 4: return std::string(TIMESTAMP_TYPE);
+    default: return "TEXT";
+  }
+}
+
+// The declared type of a column follows its first present value.
+std::vector<std::string> column_types(const core::RawTable& raw) {
+  std::vector<std::string> types(raw.columns.size(), "TEXT");
+  for (std::size_t c = 0; c < raw.columns.size(); ++c) {
+    for (const auto& row : raw.rows) {
+      if (c < row.size() && !std::holds_alternative<core::Missing>(row[c])) {
+        types[c] = declared_type(row[c]);
+        break;
+      }
+    }
+  }
+  return types;
+}
+
+void bind_cell(Statement& st, int index, const core::Cell& cell) {
+  std::visit(
+      [&](const auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, core::Missing>) st.bind(index, std::nullopt);
+        else if constexpr (std::is_same_v<T, std::chrono::sys_seconds>) st.bind(index, format_timestamp(value));
+        else st.bind(index, value);
+      },
+      cell);
+}
+
+core::Cell read_cell(const Statement& st, int column, bool is_timestamp_column) {
+  switch (st.column_type(column)) {
+    case SQLITE_NULL: return core::Missing{};
+    case SQLITE_INTEGER: return st.column_int(column);
+    case SQLITE_FLOAT: return st.column_double(column);
+    default: {
+      std::string text = st.column_text(column);
+      if (is_timestamp_column) {
+        if (auto t = parse_timestamp(text)) return *t;
+      }
+      return text;
+    }
+  }
+}
+
+std::string lower_ascii(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// SQLite column names are unique regardless of ASCII case; repeated names get ".1", ".2", ...
+std::vector<std::string> unique_column_names(const std::vector<std::string>& names) {
+  std::set<std::string> taken{std::string(RAW_NAMES_COLUMN)};
+  std::vector<std::string> unique;
+  for (const auto& name : names) {
+    std::string candidate = name;
+    for (int n = 1; taken.count(lower_ascii(candidate)); ++n) candidate = name + "." + std::to_string(n);
+    taken.insert(lower_ascii(candidate));
+    unique.push_back(candidate);
+  }
+  return unique;
+}
+
+std::string join_names(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const auto& name : names) {
+    if (!joined.empty()) joined += '|';
+    joined += name;
+  }
+  return joined;
+}
+
+void insert_categories(Connection& conn, const std::vector<Categories>& rows) {
+  Statement insert(conn, "INSERT INTO categories (search_string, category, main_category, income_cattype, language) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5)");
+  for (const auto& row : rows) {
+    insert.bind(1, row.search_string);
+    insert.bind(2, row.category);
+    insert.bind(3, row.main_category);
+    insert.bind(4, row.income_cattype);
+    insert.bind(5, row.language);
+    insert.step();
+    insert.reset();
+  }
+}
+
+}  // namespace
+
+void create_tables(Connection& conn) {
+  Transaction tx(conn);
+  for (auto sql : SCHEMA) conn.execute(sql);
+  tx.commit();
+}
+
+std::int64_t add_datafile(Connection& conn, const Datafile& datafile) {
+  Transaction tx(conn);
+  Statement insert(conn,
+                   "INSERT INTO datafiles (filename, account_name, rawdata_table, process_type) VALUES (?1, ?2, ?3, ?4)");
+  insert.bind(1, datafile.filename);
+  insert.bind(2, datafile.account_name);
+  insert.bind(3, datafile.rawdata_table);
+  insert.bind(4, datafile.process_type);
+  insert.step();
+  const std::int64_t id = sqlite3_last_insert_rowid(conn.handle());
+  tx.commit();
+  return id;
+}
+
+std::optional<Datafile> get_datafile(Connection& conn, std::string_view filename) {
+  Transaction tx(conn, Transaction::Kind::Read);
+  Statement st(conn, "SELECT id, filename, account_name, rawdata_table, process_type FROM datafiles "
+                     "WHERE filename = ?1 ORDER BY id LIMIT 1");
+  st.bind(1, filename);
+  std::optional<Datafile> found;
+  if (st.step()) found = read_datafile(st);
+  tx.commit();
+  return found;
+}
+
+std::vector<Datafile> get_all_datafiles(Connection& conn) {
+  Transaction tx(conn, Transaction::Kind::Read);
+  Statement st(conn, "SELECT id, filename, account_name, rawdata_table, process_type FROM datafiles ORDER BY id");
+  std::vector<Datafile> datafiles;
+  while (st.step()) datafiles.push_back(read_datafile(st));
+  tx.commit();
+  return datafiles;
+}
+
+void change_account_names(Connection& conn, std::string_view update_type, std::string_view new_name,
+                          std::string_view identifier) {
+  Transaction tx(conn);
+  Statement st(conn, update_type == "single_file"
+                         ? "UPDATE datafiles SET account_name = ?1 WHERE filename = ?2"
+                         : "UPDATE datafiles SET account_name = ?1 WHERE account_name = ?2");
+  st.bind(1, new_name);
+  st.bind(2, identifier);
+  st.step();
+  tx.commit();
+}
+
+void remove_datafile(Connection& conn, std::int64_t datafile_id) {
+  conn.execute("PRAGMA foreign_keys = ON");  // has no effect inside a transaction
+  Transaction tx(conn);
+  Statement st(conn, "DELETE FROM datafiles WHERE id = ?1");
+  st.bind(1, datafile_id);
+  st.step();
+  tx.commit();
+}
+
+std::vector<DatasetSummary> get_dataset_summaries(Connection& conn) {
+  Transaction tx(conn, Transaction::Kind::Read);
+  Statement st(conn,
+               "SELECT d.id, d.filename, d.account_name, d.rawdata_table, d.process_type, "
+               "CASE d.process_type WHEN 'cashbook' THEN (SELECT count(*) FROM cashbook_data) "
+               "WHEN 'roundies' THEN (SELECT count(*) FROM roundies_data) "
+               "ELSE (SELECT count(*) FROM cleaned_data c WHERE c.datafile_id = d.id) END "
+               "FROM datafiles d ORDER BY d.id");
+  std::vector<DatasetSummary> summaries;
+  while (st.step()) summaries.push_back({read_datafile(st), st.column_int(5)});
+  tx.commit();
+  return summaries;
+}
+
+void add_cleaned_data(Connection& conn, const std::vector<Account_data>& rows) {
+  const std::string nine = booking_columns_with("datafile_id");
+  Transaction tx(conn);
+  insert_rows(conn, "cleaned_data_temp", "datafile_id", rows,
+              [](Statement& st, const Account_data& row, int next) { st.bind(next, row.datafile_id); });
+  // EXCEPT compares NULL as equal to NULL. Only bookings of the incoming datasets can be equal.
+  conn.execute("INSERT INTO cleaned_data (" + nine + ") SELECT " + nine + " FROM cleaned_data_temp EXCEPT SELECT " +
+               nine +
+               " FROM cleaned_data WHERE datafile_id IN (SELECT datafile_id FROM cleaned_data_temp) "
+               "OR (datafile_id IS NULL AND EXISTS (SELECT 1 FROM cleaned_data_temp WHERE datafile_id IS NULL)) "
+               "ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9");
+  conn.execute("DELETE FROM cleaned_data_temp");
+  tx.commit();
+}
+
+std::vector<Account_data> get_cleaned_data(Connection& conn, std::string_view filename) {
+  Transaction tx(conn, Transaction::Kind::Read);
+  Statement st(conn,
+               "SELECT c.id, c.time1, c.time2, c.month, c.act, c.booking_text, c.booking_value, c.category, "
+               "c.main_category, c.datafile_id FROM cleaned_data c JOIN datafiles d ON c.datafile_id = d.id "
+               "WHERE d.filename = ?1 ORDER BY c.time1 DESC, c.id");
+  st.bind(1, filename);
+  auto rows = read_rows<Account_data>(
+      st, [](const Statement& s, Account_data& row, int next) { row.datafile_id = s.optional_int(next); });
+  tx.commit();
+  return rows;
+}
+
+void delete_cashbooksums_cleaned_data(Connection& conn, std::string_view category_pattern,
+                                      std::string_view text_pattern) {
+  Transaction tx(conn);
+  Statement st(conn, "DELETE FROM cleaned_data WHERE category LIKE ?1 AND booking_text LIKE ?2");
+  st.bind(1, category_pattern);
+  st.bind(2, text_pattern);
+  st.step();
+  tx.commit();
+}
+
+void change_cats_data(Connection& conn, std::string_view process_type, const OptionalText& category,
+                      const OptionalText& main_category, std::int64_t row_id) {
+  Transaction tx(conn);
+  Statement st(conn, process_type == "cashbook"
+                         ? "UPDATE cashbook_data SET category = ?1, main_category = ?2 WHERE id = ?3"
+                         : "UPDATE cleaned_data SET category = ?1, main_category = ?2 WHERE id = ?3");
+  st.bind(1, category);
+  st.bind(2, main_category);
+  st.bind(3, row_id);
+  st.step();
+  tx.commit();
+}
+
+void alter_category_names(Connection& conn, std::string_view update_type,
+                          const std::vector<std::vector<std::string>>& tuples) {
+  std::string_view set_clause;
+  std::size_t arity = 2;
+  if (update_type == "change_maincat") {
+    set_clause = " SET main_category = ?1 WHERE main_category = ?2";
+  } else if (update_type == "change_cat") {
+    set_clause = " SET category = ?1 WHERE category = ?2";
+  } else if (update_type == "relink_maincat") {
+    set_clause = " SET main_category = ?1 WHERE category = ?2 AND main_category <> ?3";
+    arity = 3;
+  } else {
+    return;
+  }
+  Transaction tx(conn);
+  for (std::string_view table : {"cleaned_data", "cashbook_data"})
+    run_per_tuple(conn, "UPDATE " + std::string(table) + std::string(set_clause), tuples, arity);
+  tx.commit();
+}
+
+void add_cashbook_data(Connection& conn, const std::vector<Cashbook_data>& rows) {
+  replace_all_rows(conn, "cashbook_data", "account_to_credit, cash_category", rows,
+                   [](Statement& st, const Cashbook_data& row, int next) {
+                     st.bind(next, row.account_to_credit);
+                     st.bind(next + 1, row.cash_category);
+                   });
+}
+
+void change_acctocredit_cashbook(Connection& conn, std::string_view new_name, std::int64_t row_id) {
+  Transaction tx(conn);
+  Statement st(conn, "UPDATE cashbook_data SET account_to_credit = ?1 WHERE id = ?2");
+  st.bind(1, new_name);
+  st.bind(2, row_id);
+  st.step();
+  tx.commit();
+}
+
+std::vector<Cashbook_data> get_cashbook_data(Connection& conn) {
+  Transaction tx(conn, Transaction::Kind::Read);
+  Statement st(conn, "SELECT id, " + booking_columns_with("account_to_credit, cash_category") +
+                         " FROM cashbook_data ORDER BY time1 DESC, id");
+  auto rows = read_rows<Cashbook_data>(st, [](const Statement& s, Cashbook_data& row, int next) {
+    row.account_to_credit = s.optional_text(next);
+    row.cash_category = s.optional_text(next + 1);
+  });
+  tx.commit();
+  return rows;
+}
+
+void remove_cashbook_data(Connection& conn) { delete_all(conn, "cashbook_data"); }
+
+void add_roundies_data(Connection& conn, const std::vector<Roundies_data>& rows) {
+  replace_all_rows(conn, "roundies_data", "roundies, acc_origin", rows,
+                   [](Statement& st, const Roundies_data& row, int next) {
+                     st.bind(next, row.roundies);
+                     st.bind(next + 1, row.acc_origin);
+                   });
+}
+
+std::vector<Roundies_data> get_roundies_data(Connection& conn) {
+  Transaction tx(conn, Transaction::Kind::Read);
+  Statement st(conn, "SELECT id, " + booking_columns_with("roundies, acc_origin") +
+                         " FROM roundies_data ORDER BY time1 DESC, id");
+  auto rows = read_rows<Roundies_data>(st, [](const Statement& s, Roundies_data& row, int next) {
+    row.roundies = s.optional_double(next);
+    row.acc_origin = s.optional_text(next + 1);
+  });
+  tx.commit();
+  return rows;
+}
+
+void remove_roundies_data(Connection& conn) { delete_all(conn, "roundies_data"); }
+
+void store_rawdata(Connection& conn, std::string_view table, const core::RawTable& raw) {
+  const auto names = unique_column_names(raw.columns);
+  const auto types = column_types(raw);
+  std::string definition;
+  for (std::size_t c = 0; c < names.size(); ++c) definition += quote_identifier(names[c]) + " " + types[c] + ", ";
+  definition += std::string(RAW_NAMES_COLUMN) + " TEXT";
+  const std::string joined_names = join_names(raw.columns);
+  const int names_index = static_cast<int>(names.size()) + 1;
+
+  Transaction tx(conn);
+  conn.execute("DROP TABLE IF EXISTS " + quote_identifier(table));
+  conn.execute("CREATE TABLE " + quote_identifier(table) + " (" + definition + ")");
+  Statement insert(conn, "INSERT INTO " + quote_identifier(table) + " VALUES (" + placeholders(names_index) + ")");
+  for (const auto& row : raw.rows) {
+    for (std::size_t c = 0; c < names.size(); ++c)
+      bind_cell(insert, static_cast<int>(c + 1), c < row.size() ? row[c] : core::Cell{});
+    insert.bind(names_index, joined_names);
+    insert.step();
+    insert.reset();
+  }
+  tx.commit();
+}
+
+core::RawTable get_rawdata(Connection& conn, std::string_view table) {
+  Transaction tx(conn, Transaction::Kind::Read);
+  Statement st(conn, "SELECT * FROM " + quote_identifier(table) + " ORDER BY rowid");
+  core::RawTable raw;
+  std::vector<bool> is_timestamp;
+  for (int c = 0; c < st.column_count(); ++c) {
+    raw.columns.push_back(st.column_name(c));
+    is_timestamp.push_back(st.column_declared_type(c) == TIMESTAMP_TYPE);
+  }
+  while (st.step()) {
+    std::vector<core::Cell> row;
+    row.reserve(raw.columns.size());
+    for (int c = 0; c < st.column_count(); ++c) row.push_back(read_cell(st, c, is_timestamp[static_cast<std::size_t>(c)]));
+    raw.rows.push_back(std::move(row));
+  }
+  tx.commit();
+  return raw;
+}
+
+void delete_rawdata(Connection& conn, std::string_view table) {
+  Transaction tx(conn);
+  conn.execute("DROP TABLE IF EXISTS " + quote_identifier(table));
+  tx.commit();
+}
+
+void write_csv_training_data_to_db(Connection& conn, const std::vector<Machine_Traindata>& rows) {
+  Transaction tx(conn);
+  Statement insert(conn, "INSERT INTO machine_trainingdata (scan_text, category, language) VALUES (?1, ?2, ?3)");
+  for (const auto& row : rows) {
+    insert.bind(1, row.scan_text);
+    insert.bind(2, row.category);
+    insert.bind(3, row.language);
+    insert.step();
+    insert.reset();
+  }
+  tx.commit();
+}
+
+void autoupdate_training_data(Connection& conn, std::string_view language) {
+  Transaction tx(conn);
+  // EXCEPT yields distinct pairs and treats NULL as equal to NULL.
+  Statement st(conn,
+               "INSERT INTO machine_trainingdata (scan_text, category, language) "
+               "SELECT scan_text, category, ?1 FROM ("
+               "SELECT act || ' ' || booking_text AS scan_text, category FROM cleaned_data "
+               "EXCEPT SELECT scan_text, category FROM machine_trainingdata)");
+  st.bind(1, language);
+  st.step();
+  tx.commit();
+}
+
+std::vector<Machine_Traindata> get_training_data(Connection& conn, std::string_view language) {
+  Transaction tx(conn, Transaction::Kind::Read);
+  Statement st(conn, "SELECT id, scan_text, category, language FROM machine_trainingdata "
+                     "WHERE language = ?1 ORDER BY id");
+  st.bind(1, language);
+  std::vector<Machine_Traindata> rows;
+  while (st.step())
+    rows.push_back({st.column_int(0), st.optional_text(1), st.optional_text(2), st.optional_text(3)});
+  tx.commit();
+  return rows;
+}
+
+void add_categories(Connection& conn, const std::vector<Categories>& rows) {
+  Transaction tx(conn);
+  insert_categories(conn, rows);
+  tx.commit();
+}
+
+void save_category_adaptions(Connection& conn, std::string_view language, const std::vector<Categories>& rows) {
+  Transaction tx(conn);
+  Statement remove(conn, "DELETE FROM categories WHERE language = ?1");
+  remove.bind(1, language);
+  remove.step();
+  insert_categories(conn, rows);
+  tx.commit();
+}
+
+std::vector<Categories> get_categories(Connection& conn, std::string_view language) {
+  Transaction tx(conn, Transaction::Kind::Read);
+  Statement st(conn, "SELECT id, search_string, category, main_category, income_cattype, language "
+                     "FROM categories WHERE language = ?1 ORDER BY id");
+  st.bind(1, language);
+  std::vector<Categories> rows;
+  while (st.step()) {
+    rows.push_back({st.column_int(0), st.optional_text(1), st.optional_text(2), st.optional_text(3),
+                    st.optional_int(4).value_or(0) != 0, st.optional_text(5)});
+  }
+  tx.commit();
+  return rows;
+}
+
+}  // namespace zuna::storage

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/raw_table.hpp"
+#include "storage/connection.hpp"
+#include "storage/records.hpp"
+
+// The database operations: each takes an open connection, runs as one transaction (rolled back
+// when it fails, the StorageError going to the caller) and reads rows in the order stated.
+namespace zuna::storage {
+
+void create_tables(Connection& conn);
+
+// Datasets.
+std::int64_t add_datafile(Connection& conn, const Datafile& datafile);
+std::optional<Datafile> get_datafile(Connection& conn, std::string_view filename);
+std::vector<Datafile> get_all_datafiles(Connection& conn);  // ascending id
+// "single_file": the dataset named identifier; any other type: every dataset whose account is identifier.
+void change_account_names(Connection& conn, std::string_view update_type, std::string_view new_name,
+                          std::string_view identifier);
+// Its bookings go with it; its raw table stays (see delete_rawdata).
+void remove_datafile(Connection& conn, std::int64_t datafile_id);
+
+struct DatasetSummary {
+  Datafile datafile;
+  std::int64_t bookings = 0;
+};
+// Every dataset in ascending id with its number of bookings (the cash book and the roundies
+// count the rows of their own tables).
+std::vector<DatasetSummary> get_dataset_summaries(Connection& conn);
+
+// Bookings. Stores only the rows that no stored row equals in all nine columns.
+void add_cleaned_data(Connection& conn, const std::vector<Account_data>& rows);
+std::vector<Account_data> get_cleaned_data(Connection& conn, std::string_view filename);  // time1 descending
+// Rows whose category and booking text match the two LIKE patterns.
+void delete_cashbooksums_cleaned_data(Connection& conn, std::string_view category_pattern,
+                                      std::string_view text_pattern);
+// "cashbook" changes a cash-book row, any other process type a booking.
+void change_cats_data(Connection& conn, std::string_view process_type, const OptionalText& category,
+                      const OptionalText& main_category, std::int64_t row_id);
+// "change_maincat"/"change_cat": tuples (new, old); "relink_maincat": (main category, category,
+// excluded main category). Bookings first, then the cash book; other types change nothing.
+void alter_category_names(Connection& conn, std::string_view update_type,
+                          const std::vector<std::vector<std::string>>& tuples);
+
+// The cash book: adding replaces the whole table (emptying is committed on its own).
+void add_cashbook_data(Connection& conn, const std::vector<Cashbook_data>& rows);
+void change_acctocredit_cashbook(Connection& conn, std::string_view new_name, std::int64_t row_id);
+std::vector<Cashbook_data> get_cashbook_data(Connection& conn);  // time1 descending
+void remove_cashbook_data(Connection& conn);
+
+// The roundies: adding replaces the whole table (emptying is committed on its own).
+void add_roundies_data(Connection& conn, const std::vector<Roundies_data>& rows);
+std::vector<Roundies_data> get_roundies_data(Connection& conn);  // time1 descending
+void remove_roundies_data(Connection& conn);
+
+// Raw tables of imported files: the file's columns, then "col_names" with the raw column names
+// joined by "|". Storing replaces a table of the same name.
+void store_rawdata(Connection& conn, std::string_view table, const core::RawTable& raw);
+core::RawTable get_rawdata(Connection& conn, std::string_view table);  // storage order
+void delete_rawdata(Connection& conn, std::string_view table);
+
+// Training texts and category rules, per language ("deu", "eng").
+void write_csv_training_data_to_db(Connection& conn, const std::vector<Machine_Traindata>& rows);
+// Adds the (act + " " + text, category) pairs of all stored bookings that no training row of
+// any language holds yet, with the given language.
+void autoupdate_training_data(Connection& conn, std::string_view language);
+std::vector<Machine_Traindata> get_training_data(Connection& conn, std::string_view language);  // ascending id
+void add_categories(Connection& conn, const std::vector<Categories>& rows);
+// Replaces the rules of one language; the other language's rules stay.
+void save_category_adaptions(Connection& conn, std::string_view language, const std::vector<Categories>& rows);
+std::vector<Categories> get_categories(Connection& conn, std::string_view language);  // ascending id
+
+}  // namespace zuna::storage

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zuna::storage {
+
+using OptionalDate = std::optional<std::chrono::sys_days>;
+using OptionalText = std::optional<std::string>;
+
+// Full rows of the database tables, in column order. Writers leave id unset; readers fill it.
+
+struct Datafile {
+  std::int64_t id = 0;
+  OptionalText filename;
+  OptionalText account_name;
+  OptionalText rawdata_table;
+  OptionalText process_type;
+};
+
+struct Account_data {
+  std::int64_t id = 0;
+  OptionalDate time1;
+  OptionalDate time2;
+  OptionalDate month;
+  OptionalText act;
+  OptionalText booking_text;
+  std::optional<double> booking_value;
+  OptionalText category;
+  OptionalText main_category;
+  std::optional<std::int64_t> datafile_id;
+};
+
+struct Cashbook_data {
+  std::int64_t id = 0;
+  OptionalDate time1;
+  OptionalDate time2;
+  OptionalDate month;
+  OptionalText act;
+  OptionalText booking_text;
+  std::optional<double> booking_value;
+  OptionalText category;
+  OptionalText main_category;
+  OptionalText account_to_credit;
+  OptionalText cash_category;
+};
+
+struct Roundies_data {
+  std::int64_t id = 0;
+  OptionalDate time1;
+  OptionalDate time2;
+  OptionalDate month;
+  OptionalText act;
+  OptionalText booking_text;
+  std::optional<double> booking_value;
+  OptionalText category;
+  OptionalText main_category;
+  std::optional<double> roundies;
+  OptionalText acc_origin;
+};
+
+struct Categories {
+  std::int64_t id = 0;
+  OptionalText search_string;
+  OptionalText category;
+  OptionalText main_category;
+  bool income_cattype = false;
+  OptionalText language;
+};
+
+struct Machine_Traindata {
+  std::int64_t id = 0;
+  OptionalText scan_text;
+  OptionalText category;
+  OptionalText language;
+};
+
+}  // namespace zuna::storage

@@ -60,17 +60,19 @@ std::int64_t add_dataset(zuna::storage::Connection& conn, const std::string& nam
   return zuna::storage::add_datafile(conn, {0, name, "Giro", std::nullopt, "session"});
 }
 
+void fill(zuna::storage::Connection& conn) {
+  zuna::storage::create_tables(conn);
+  std::mt19937 rng(42);
+  for (int i = 0; i < EXISTING_BOOKINGS / BOOKINGS_PER_EXISTING_DATASET; ++i) {
+    const auto id = add_dataset(conn, "existing" + std::to_string(i) + ".csv");
+    zuna::storage::add_cleaned_data(conn, make_bookings(BOOKINGS_PER_EXISTING_DATASET, id, rng));
+  }
+}
+
 Database& filled_database() {
-  static Database db = [] {
-    Database d;
-    zuna::storage::create_tables(d.conn());
-    std::mt19937 rng(42);
-    for (int i = 0; i < EXISTING_BOOKINGS / BOOKINGS_PER_EXISTING_DATASET; ++i) {
-      const auto id = add_dataset(d.conn(), "existing" + std::to_string(i) + ".csv");
-      zuna::storage::add_cleaned_data(d.conn(), make_bookings(BOOKINGS_PER_EXISTING_DATASET, id, rng));
-    }
-    return d;
-  }();
+  static Database db;
+  static const bool filled = (fill(db.conn()), true);
+  (void)filled;
   return db;
 }
 

@@ -363,9 +363,10 @@ void add_cleaned_data(Connection& conn, const std::vector<Account_data>& rows) {
 std::vector<Account_data> get_cleaned_data(Connection& conn, std::string_view filename) {
   Transaction tx(conn, Transaction::Kind::Read);
   Statement st(conn,
-               "SELECT c.id, c.time1, c.time2, c.month, c.act, c.booking_text, c.booking_value, c.category, "
-               "c.main_category, c.datafile_id FROM cleaned_data c JOIN datafiles d ON c.datafile_id = d.id "
-               "WHERE d.filename = ?1 ORDER BY c.time1 DESC, c.id");
+               "SELECT id, " + booking_columns_with("datafile_id") +
+                   // A join would let SQLite scan every booking; the dataset ids come first this way.
+                   " FROM cleaned_data WHERE datafile_id IN (SELECT id FROM datafiles WHERE filename = ?1) "
+                   "ORDER BY time1 DESC, id");
   st.bind(1, filename);
   auto rows = read_rows<Account_data>(
       st, [](const Statement& s, Account_data& row, int next) { row.datafile_id = s.optional_int(next); });

@@ -1,0 +1,420 @@
+#include "import/csv_reader.hpp"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "import/parse_error.hpp"
+
+namespace zuna::importer {
+namespace {
+
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+constexpr std::size_t READ_CHUNK_SIZE = 64 * 1024;
+
+std::string_view to_text(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::Iso8859_15: return "ISO-8859-15";
+    case Encoding::Utf8: return "UTF-8";
+    case Encoding::Utf16Le: return "UTF-16LE";
+    case Encoding::Windows1250: return "WINDOWS-1250";
+  }
+  throw std::logic_error("unknown Encoding");
+}
+
+std::size_t line_number_at(std::string_view text, std::size_t offset) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n')) + 1;
+}
+
+struct IconvCloser {
+  void operator()(GIConv converter) const { g_iconv_close(converter); }
+};
+using IconvPtr = std::unique_ptr<std::remove_pointer_t<GIConv>, IconvCloser>;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Collects the UTF-8 form of bytes fed piece by piece, so that a file is held once, as UTF-8.
+// A character split between two pieces is left to the caller to feed again.
+class Utf8Collector {
+ public:
+  Utf8Collector(Encoding encoding, std::string name, std::size_t size_hint)
+      : encoding_(encoding), name_(std::move(name)) {
+    if (encoding_ != Encoding::Utf8) {
+      const std::string from(to_text(encoding_));
+      GIConv converter = g_iconv_open("UTF-8", from.c_str());
+      if (converter == reinterpret_cast<GIConv>(-1)) {
+        throw ParseError(name_, 0, "cannot be decoded: no converter for " + from);
+      }
+      converter_.reset(converter);
+    }
+    text_.reserve(encoding_ == Encoding::Utf16Le ? size_hint / 2 : size_hint);
+  }
+
+  // Returns how many trailing bytes were not taken because they start an incomplete character.
+  std::size_t feed(const char* bytes, std::size_t size) {
+    if (encoding_ == Encoding::Utf8) {
+      text_.append(bytes, size);
+      return 0;
+    }
+    auto* in = const_cast<gchar*>(bytes);
+    gsize in_left = size;
+    while (in_left > 0) {
+      const std::size_t kept = text_.size();
+      const std::size_t room = in_left + 16;  // too little room only costs another round
+      text_.resize(kept + room);
+      gchar* out = text_.data() + kept;
+      gsize out_left = room;
+      const gsize result = g_iconv(converter_.get(), &in, &in_left, &out, &out_left);
+      const int error = errno;
+      text_.resize(kept + room - out_left);
+      if (result != static_cast<gsize>(-1) || error == E2BIG) continue;
+      if (error == EINVAL) return in_left;
+      throw invalid(text_.size());
+    }
+    return 0;
+  }
+
+  std::string finish(std::size_t unfinished_bytes) {
+    if (unfinished_bytes != 0) throw invalid(text_.size());
+    if (encoding_ == Encoding::Utf8) {
+      const gchar* valid_end = nullptr;
+      if (!g_utf8_validate(text_.data(), static_cast<gssize>(text_.size()), &valid_end)) {
+        throw invalid(static_cast<std::size_t>(valid_end - text_.data()));
+      }
+    }
+    return std::move(text_);
+  }
+
+ private:
+  ParseError invalid(std::size_t offset) const {
+    return ParseError(name_, line_number_at(text_, offset), "is not valid " + std::string(to_text(encoding_)) + " text");
+  }
+
+  Encoding encoding_;
+  std::string name_;
+  IconvPtr converter_;
+  std::string text_;
+};
+
+std::string decode_file(const std::filesystem::path& file, Encoding encoding, const std::string& name) {
+  FilePtr in(std::fopen(file.c_str(), "rb"));
+  if (!in) throw ParseError(name, 0, "cannot be opened: " + std::generic_category().message(errno));
+  std::error_code size_error;
+  const auto size = std::filesystem::file_size(file, size_error);
+  Utf8Collector collector(encoding, name, size_error ? 0 : static_cast<std::size_t>(size));
+  std::vector<char> buffer(READ_CHUNK_SIZE);
+  std::size_t carried = 0;
+  while (const std::size_t got = std::fread(buffer.data() + carried, 1, buffer.size() - carried, in.get())) {
+    const std::size_t filled = carried + got;
+    carried = collector.feed(buffer.data(), filled);
+    std::memmove(buffer.data(), buffer.data() + filled - carried, carried);
+  }
+  if (std::ferror(in.get())) throw ParseError(name, 0, "cannot be read: " + std::generic_category().message(errno));
+  return collector.finish(carried);
+}
+
+std::string decode_bytes(std::string_view bytes, Encoding encoding, const std::string& name) {
+  Utf8Collector collector(encoding, name, bytes.size());
+  return collector.finish(collector.feed(bytes.data(), bytes.size()));
+}
+
+std::string_view without_byte_order_mark(std::string_view text, Encoding encoding) {
+  // ISO-8859-15 and Windows-1250 have no mark: their bytes EF BB BF are three letters.
+  const bool has_mark = encoding == Encoding::Utf8 || encoding == Encoding::Utf16Le;
+  if (has_mark && text.starts_with(UTF8_BYTE_ORDER_MARK)) text.remove_prefix(UTF8_BYTE_ORDER_MARK.size());
+  return text;
+}
+
+enum class NumberShape { None, Whole, Fraction };
+
+// Leaves the number in `plain` as from_chars reads it: "-1234.56" for "-1.234,56".
+NumberShape scan_german_number(std::string_view text, std::string& plain) {
+  plain.clear();
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    if (text[i] == '-') plain += '-';
+    ++i;
+  }
+  std::size_t group_digits = 0;
+  bool grouped = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      plain += c;
+      ++group_digits;
+    } else if (c == '.') {
+      const bool group_fits = grouped ? group_digits == 3 : group_digits >= 1 && group_digits <= 3;
+      if (!group_fits) return NumberShape::None;
+      grouped = true;
+      group_digits = 0;
+    } else {
+      break;
+    }
+  }
+  if (group_digits == 0 || (grouped && group_digits != 3)) return NumberShape::None;
+  if (i == text.size()) return NumberShape::Whole;
+  if (text[i] != ',') return NumberShape::None;
+  plain += '.';
+  const std::size_t fraction_start = ++i;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) plain += text[i];
+  if (i == fraction_start || i != text.size()) return NumberShape::None;
+  return NumberShape::Fraction;
+}
+
+template <typename Number>
+std::optional<Number> from_plain(const std::string& plain) {
+  Number value{};
+  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (error != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
+  return value;
+}
+
+// What the values seen so far allow a column to become.
+struct ColumnNumbers {
+  bool all_numbers = true;
+  bool any_value = false;
+  bool all_integers = true;
+
+  void see(std::string_view text, std::string& plain) {
+    if (!all_numbers) return;
+    const NumberShape shape = scan_german_number(text, plain);
+    if (shape == NumberShape::None) {
+      all_numbers = false;
+      return;
+    }
+    // Too many digits for a double: kept as the text it is rather than turned into infinity.
+    if (!from_plain<double>(plain)) {
+      all_numbers = false;
+      return;
+    }
+    any_value = true;
+    if (all_integers && (shape == NumberShape::Fraction || !from_plain<std::int64_t>(plain))) {
+      all_integers = false;
+    }
+  }
+  bool is_numeric() const { return all_numbers && any_value; }
+};
+
+void make_numeric(std::vector<std::vector<core::Cell>>& rows, std::size_t column, bool integers) {
+  std::string plain;
+  for (auto& row : rows) {
+    const auto* text = std::get_if<std::string>(&row[column]);
+    if (text == nullptr) continue;
+    scan_german_number(*text, plain);
+    if (integers) {
+      row[column] = *from_plain<std::int64_t>(plain);
+    } else {
+      row[column] = *from_plain<double>(plain);
+    }
+  }
+}
+
+// Walks decoded text record by record, counting physical lines for the options and for messages.
+class CsvParser {
+ public:
+  CsvParser(std::string_view text, const CsvOptions& options, std::string name)
+      : text_(text), options_(options), name_(std::move(name)), end_(footer_start()) {
+    std::sort(options_.skip_line_numbers.begin(), options_.skip_line_numbers.end());
+  }
+
+  core::RawTable read() {
+    for (std::size_t i = 0; i < options_.skip_leading_lines && pos_ < end_; ++i) skip_line();
+    if (options_.header_marker) skip_through_marker(*options_.header_marker);
+    if (!next_record()) throw ParseError(name_, 0, "has no header line");
+
+    const std::size_t header_line = line_ + 1;
+    std::vector<std::string> fields;
+    read_record(fields);
+    const std::size_t width = fields.size();
+    const auto drop = options_.drop_column;
+    if (drop && *drop >= width) {
+      throw ParseError(name_, header_line, "has no column " + std::to_string(*drop) + " to drop");
+    }
+
+    core::RawTable table;
+    for (std::size_t i = 0; i < width; ++i) {
+      if (i == drop) continue;
+      table.columns.push_back(fields[i].empty() ? "Unnamed: " + std::to_string(i) : std::move(fields[i]));
+    }
+    std::vector<ColumnNumbers> numbers(table.columns.size());
+    std::string plain;
+
+    while (next_record()) {
+      const std::size_t record_line = line_ + 1;
+      read_record(fields);
+      if (fields.size() > width) {
+        throw ParseError(name_, record_line, width + 1,
+                         "has " + std::to_string(fields.size()) + " fields, more than the " +
+                             std::to_string(width) + " of the header");
+      }
+      std::vector<core::Cell> row;
+      row.reserve(table.columns.size());
+      for (std::size_t i = 0; i < width; ++i) {
+        if (i == drop) continue;
+        if (i >= fields.size() || fields[i].empty()) {
+          row.emplace_back(core::Missing{});
+          continue;
+        }
+        if (options_.recognise_numbers) numbers[row.size()].see(fields[i], plain);
+        row.emplace_back(std::move(fields[i]));
+      }
+      table.rows.push_back(std::move(row));
+    }
+
+    if (options_.recognise_numbers) {
+      for (std::size_t column = 0; column < numbers.size(); ++column) {
+        if (numbers[column].is_numeric()) make_numeric(table.rows, column, numbers[column].all_integers);
+      }
+    }
+    return table;
+  }
+
+ private:
+  // A final line break starts no further line, so it is not counted as one.
+  std::size_t footer_start() const {
+    std::size_t start = text_.size();
+    if (options_.footer_lines == 0) return start;
+    std::size_t search_end = text_.ends_with('\n') ? text_.size() - 1 : text_.size();
+    for (std::size_t i = 0; i < options_.footer_lines; ++i) {
+      if (search_end == 0) return 0;
+      const std::size_t line_break = text_.rfind('\n', search_end - 1);
+      if (line_break == std::string_view::npos) return 0;
+      start = line_break + 1;
+      search_end = line_break;
+    }
+    return start;
+  }
+
+  std::size_t line_end() const {
+    const std::size_t line_break = text_.find('\n', pos_);
+    return line_break == std::string_view::npos || line_break >= end_ ? end_ : line_break;
+  }
+
+  void skip_line() {
+    const std::size_t stop = line_end();
+    pos_ = stop < end_ ? stop + 1 : end_;
+    ++line_;
+  }
+
+  bool line_is_blank() const {
+    const std::size_t stop = line_end();
+    return stop == pos_ || (stop == pos_ + 1 && text_[pos_] == '\r');
+  }
+
+  bool line_is_listed() const {
+    return std::binary_search(options_.skip_line_numbers.begin(), options_.skip_line_numbers.end(), line_);
+  }
+
+  // Moves to the start of the next record, past blank and listed lines; false at the end.
+  bool next_record() {
+    while (pos_ < end_) {
+      if (!line_is_blank() && !line_is_listed()) return true;
+      skip_line();
+    }
+    return false;
+  }
+
+  void skip_through_marker(const std::string& marker) {
+    while (pos_ < end_) {
+      const bool found = text_.substr(pos_, line_end() - pos_).find(marker) != std::string_view::npos;
+      skip_line();
+      if (found) return;
+    }
+    throw ParseError(name_, 0, "has no line containing \"" + marker + "\"");
+  }
+
+  void read_record(std::vector<std::string>& fields) {
+    fields.clear();
+    const std::size_t first_line = line_ + 1;
+    while (true) {
+      std::string field;
+      if (pos_ < end_ && text_[pos_] == '"') read_quoted(field, first_line);
+      // Text after a closing quote, or of an unquoted field, is taken as written.
+      std::size_t stop = pos_;
+      while (stop < end_ && text_[stop] != ';' && text_[stop] != '\n') ++stop;
+      std::size_t piece_end = stop;
+      const bool ends_line = stop == end_ || text_[stop] == '\n';
+      if (ends_line && piece_end > pos_ && text_[piece_end - 1] == '\r') --piece_end;
+      field.append(text_.substr(pos_, piece_end - pos_));
+      fields.push_back(std::move(field));
+      pos_ = stop;
+      if (ends_line) {
+        if (pos_ < end_) skip_line();
+        return;
+      }
+      ++pos_;
+    }
+  }
+
+  void read_quoted(std::string& field, std::size_t first_line) {
+    ++pos_;
+    while (true) {
+      std::size_t stop = text_.find_first_of("\"\r\n", pos_);
+      if (stop == std::string_view::npos || stop > end_) stop = end_;
+      field.append(text_.substr(pos_, stop - pos_));
+      pos_ = stop;
+      if (pos_ >= end_) throw ParseError(name_, first_line, "has a quoted field that is not closed");
+      const char c = text_[pos_];
+      const bool has_next = pos_ + 1 < end_;
+      if (c == '"') {
+        if (!has_next || text_[pos_ + 1] != '"') {
+          ++pos_;
+          return;
+        }
+        field += '"';
+        pos_ += 2;
+      } else if (c == '\r' && !(has_next && text_[pos_ + 1] == '\n')) {
+        field += '\r';
+        ++pos_;
+      } else {
+        // Line breaks inside a field are kept as "\n", whichever way the file ends its lines.
+        field += '\n';
+        pos_ += c == '\r' ? 2 : 1;
+        ++line_;
+      }
+    }
+  }
+
+  std::string_view text_;
+  CsvOptions options_;
+  std::string name_;
+  std::size_t end_;
+  std::size_t pos_ = 0;
+  std::size_t line_ = 0;
+};
+
+}  // namespace
+
+core::RawTable read_csv(const std::filesystem::path& file, const CsvOptions& options) {
+  const std::string name = file.string();
+  const std::string text = decode_file(file, options.encoding, name);
+  return CsvParser(without_byte_order_mark(text, options.encoding), options, name).read();
+}
+
+core::RawTable read_csv_bytes(std::string_view bytes, const CsvOptions& options, std::string_view name_for_errors) {
+  const std::string name(name_for_errors);
+  const std::string text = decode_bytes(bytes, options.encoding, name);
+  return CsvParser(without_byte_order_mark(text, options.encoding), options, name).read();
+}
+
+std::optional<double> parse_german_number(std::string_view text) {
+  std::string plain;
+  if (scan_german_number(text, plain) == NumberShape::None) return std::nullopt;
+  return from_plain<double>(plain);
+}
+
+}  // namespace zuna::importer

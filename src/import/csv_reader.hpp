@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/raw_table.hpp"
+
+namespace zuna::importer {
+
+enum class Encoding { Iso8859_15, Utf8, Utf16Le, Windows1250 };
+
+// How one bank export is laid out. Line numbers and counts are of physical lines, blank ones
+// included; a final line break starts no further line. Blank lines are never the header or a row.
+struct CsvOptions {
+  // A leading byte-order mark is ignored for UTF-8 and UTF-16LE.
+  Encoding encoding = Encoding::Utf8;
+  std::size_t skip_leading_lines = 0;
+  // From 0; a listed line is skipped where a record would start on it.
+  std::vector<std::size_t> skip_line_numbers;
+  // Searched from the first line after the skipped leading lines; the header is the first
+  // non-blank line after the first line containing it.
+  std::optional<std::string> header_marker;
+  std::size_t footer_lines = 0;
+  // Position in the header as written, so "Unnamed: i" names keep their numbers.
+  std::optional<std::size_t> drop_column;
+  // Off for files of plain texts whose digits must not become numbers.
+  bool recognise_numbers = true;
+};
+
+// Reads a ";"-separated file into named columns; a column whose values are all German numbers
+// becomes integers (none written with a decimal part) or reals. Throws ParseError for an
+// unreadable file, text not valid in the encoding, a missing marker or header, an unclosed
+// quote, or a line with more fields than the header.
+core::RawTable read_csv(const std::filesystem::path& file, const CsvOptions& options);
+
+// The same for bytes already in memory; name_for_errors stands for the file in messages.
+core::RawTable read_csv_bytes(std::string_view bytes, const CsvOptions& options,
+                              std::string_view name_for_errors);
+
+// "1.234,56", "-0,01", "+3": "." only between groups of exactly three digits, so a date such as
+// 28.06.2024 or a text such as 1.23 is no number.
+std::optional<double> parse_german_number(std::string_view text);
+
+}  // namespace zuna::importer

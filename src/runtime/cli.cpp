@@ -8,8 +8,15 @@
 #include <ostream>
 #include <set>
 
+#include <fstream>
+
+#include "classify/classification_process.hpp"
 #include "core/app_paths.hpp"
 #include "core/error.hpp"
+#include "core/language_dictionary.hpp"
+#include "runtime/legacy_takeover.hpp"
+#include "runtime/rules_transfer.hpp"
+#include "runtime/startup_setup.hpp"
 #include "runtime/user_database.hpp"
 #include "storage/database.hpp"
 
@@ -24,7 +31,18 @@ Global options:
   -h, --help       show this help
 
 Commands:
-  datasets [--json]   list the stored datasets: id, name, account, process type, bookings
+  init                         run the start-up set-up (a first start included); print the user-data folder
+  datasets [--json]            list the stored datasets: id, name, account, process type, bookings
+  rules import FILE            replace the category rules of the working language by those of FILE
+  rules export FILE            write the category rules of the working language to FILE
+  training import FILE         add the training texts of FILE to those of the working language
+  training export FILE         write the training texts of the working language to FILE
+  classify [--machine] [--json] (TEXT... | --file FILE)
+                               categorise texts: search strings first, then the classifier
+                               (--machine: the classifier only)
+
+Every command runs the start-up set-up first. The working language follows the saved locale,
+or --locale for this run.
 )";
 
 const std::set<std::string> LOCALES = {"de_DE", "en_US", "en_GB"};
@@ -35,6 +53,7 @@ class UsageError : public Error {
 };
 
 struct Invocation {
+  std::ostream* err = nullptr;
   std::optional<std::string> user_dir;
   std::optional<std::string> locale;
   std::string command;
@@ -79,10 +98,121 @@ std::set<std::string> parse_flags(const std::vector<std::string>& args, const st
   return present;
 }
 
-UserDatabase open_user_database(const Invocation& inv) {
+// The start-up set-up (a first start included) and the database, as every command needs them.
+struct Session {
+  StartupState state;
+  UserDatabase database;
+};
+
+Session start_session(const Invocation& inv) {
   std::optional<std::filesystem::path> override_dir;
   if (inv.user_dir) override_dir = *inv.user_dir;
-  return UserDatabase(core::resolve_app_paths(override_dir));
+  auto state = run_startup_setup(core::resolve_app_paths(override_dir), inv.locale);
+  for (const auto& notice : state.notices) *inv.err << "zuna-cli: " << notice << '\n';
+  UserDatabase database(state.paths);
+  if (state.prefs.predatabase) {
+    // The window saves the preferences at exit; the command line saves them at once, so that
+    // the take-over runs only once.
+    auto conn = database.connect();
+    const core::LanguageDictionary dictionary;
+    decrypt_datasets(state.paths, conn, state.lang_choice, dictionary.language(state.lang_choice),
+                     state.prefs.devel_mode);
+    state.prefs.locale = state.locale_set;
+    state.prefs.save(state.paths.prefs_file());
+    state.prefs.predatabase = false;
+  }
+  return {std::move(state), std::move(database)};
+}
+
+// "import FILE" or "export FILE".
+std::pair<std::string, std::filesystem::path> transfer_arguments(const Invocation& inv) {
+  const auto& args = inv.command_args;
+  if (args.size() != 2 || (args[0] != "import" && args[0] != "export"))
+    throw UsageError(inv.command + " needs 'import FILE' or 'export FILE'");
+  return {args[0], args[1]};
+}
+
+int command_rules(const Invocation& inv, std::ostream& out) {
+  const auto [direction, file] = transfer_arguments(inv);
+  const auto session = start_session(inv);
+  auto conn = session.database.connect();
+  const auto& language = session.state.lang_choice;
+  if (direction == "import") import_rules_file(conn, file, language);
+  else export_rules_file(conn, file, language);
+  out << storage::get_categories(conn, language).size() << " rules (" << language << ")\n";
+  return 0;
+}
+
+int command_training(const Invocation& inv, std::ostream& out) {
+  const auto [direction, file] = transfer_arguments(inv);
+  const auto session = start_session(inv);
+  auto conn = session.database.connect();
+  const auto& language = session.state.lang_choice;
+  if (direction == "import") import_training_file(conn, file, language);
+  else export_training_file(conn, file, language);
+  out << storage::get_training_data(conn, language).size() << " training texts (" << language << ")\n";
+  return 0;
+}
+
+std::vector<std::string> read_lines(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) throw Error("cannot read " + file.string());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Line breaks inside categories are shown as the two characters users type for them.
+std::string one_line(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\n') shown += "\\n";
+    else if (c == '\t') shown += ' ';
+    else shown += c;
+  }
+  return shown;
+}
+
+int command_classify(const Invocation& inv, std::ostream& out) {
+  bool machine_only = false;
+  bool json = false;
+  std::optional<std::string> file;
+  std::vector<std::string> texts;
+  const auto& args = inv.command_args;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--machine") machine_only = true;
+    else if (args[i] == "--json") json = true;
+    else if (args[i] == "--file") file = take_value(args, i);
+    else if (args[i].starts_with("--")) throw UsageError("unexpected argument " + args[i]);
+    else texts.push_back(args[i]);
+  }
+  if (file && !texts.empty()) throw UsageError("classify takes texts or --file FILE, not both");
+  if (file) texts = read_lines(*file);
+  else if (texts.empty()) throw UsageError("classify needs at least one text or --file FILE");
+
+  const auto session = start_session(inv);
+  auto conn = session.database.connect();
+  const core::LanguageDictionary dictionary;
+  const auto& language = session.state.lang_choice;
+  classify::ClassificationProcess classifier(language, dictionary.language(language), session.state.paths.suppldata,
+                                             conn);
+  classifier.machine_classifier().train_machinemodel(conn);
+
+  auto list = nlohmann::json::array();
+  for (const auto& text : texts) {
+    const auto decision = classifier.classify_text(text, machine_only);
+    if (json) {
+      list.push_back({{"text", text}, {"cat", decision.cat}, {"main_cat", decision.main_cat}, {"source", decision.source}});
+    } else {
+      out << one_line(text) << '\t' << one_line(decision.cat) << '\t' << one_line(decision.main_cat) << '\t'
+          << one_line(decision.source) << '\n';
+    }
+  }
+  if (json) out << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  return 0;
 }
 
 nlohmann::json optional_json(const std::optional<std::string>& text) {
@@ -115,8 +245,8 @@ void print_datasets_table(const std::vector<storage::DatasetSummary>& summaries,
 
 int command_datasets(const Invocation& inv, std::ostream& out) {
   const auto flags = parse_flags(inv.command_args, {"--json"});
-  const auto database = open_user_database(inv);
-  auto conn = database.connect();
+  const auto session = start_session(inv);
+  auto conn = session.database.connect();
   const auto summaries = storage::get_dataset_summaries(conn);
   if (!flags.count("--json")) {
     print_datasets_table(summaries, out);
@@ -130,14 +260,25 @@ int command_datasets(const Invocation& inv, std::ostream& out) {
                     {"process_type", optional_json(s.datafile.process_type)},
                     {"bookings", s.bookings}});
   }
-  out << list.dump(2) << '\n';
+  out << list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  return 0;
+}
+
+int command_init(const Invocation& inv, std::ostream& out) {
+  parse_flags(inv.command_args, {});
+  const auto session = start_session(inv);
+  out << session.state.paths.userdata.string() << '\n';
   return 0;
 }
 
 using Command = std::function<int(const Invocation&, std::ostream&)>;
 
 const std::map<std::string, Command>& commands() {
-  static const std::map<std::string, Command> table = {{"datasets", command_datasets}};
+  static const std::map<std::string, Command> table = {{"init", command_init},
+                                                       {"datasets", command_datasets},
+                                                       {"rules", command_rules},
+                                                       {"training", command_training},
+                                                       {"classify", command_classify}};
   return table;
 }
 
@@ -145,7 +286,8 @@ const std::map<std::string, Command>& commands() {
 
 int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   try {
-    const Invocation inv = parse_invocation(args);
+    Invocation inv = parse_invocation(args);
+    inv.err = &err;
     if (inv.help) {
       out << USAGE;
       return 0;

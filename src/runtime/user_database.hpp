@@ -6,16 +6,13 @@
 
 namespace zuna::runtime {
 
-// The user's encrypted database, ready for use: the user-data folder exists, the pass phrase
-// is known and the tables are there. Throws zuna::Error (StorageError for the database) when
-// any of that fails.
+// Opens connections to the user's encrypted database with the installation's pass phrase.
 class UserDatabase {
  public:
   explicit UserDatabase(core::AppPaths paths);
 
   storage::Connection connect() const;
   const core::AppPaths& paths() const { return paths_; }
-  const storage::PassPhrase& pass_phrase() const { return pass_phrase_; }
 
  private:
   core::AppPaths paths_;

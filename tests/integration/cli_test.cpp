@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app_paths.hpp"
+#include "runtime/startup_setup.hpp"
 #include "runtime/user_database.hpp"
 #include "storage/database.hpp"
 #include "support/temp_dir.hpp"
@@ -37,7 +38,9 @@ class CliTest : public ::testing::Test {
   std::string user_dir = (dir.path() / "userdata").string();
 
   void add_datasets() {
-    runtime::UserDatabase database(core::resolve_app_paths(std::filesystem::path(user_dir)));
+    const auto paths = core::resolve_app_paths(std::filesystem::path(user_dir));
+    runtime::run_startup_setup(paths);
+    runtime::UserDatabase database(paths);
     auto conn = database.connect();
     const auto giro = storage::add_datafile(conn, {0, "umsatz.csv", "Giro", "umsatzcsv", "session"});
     storage::add_datafile(conn, {0, "Haushaltsbuch", std::nullopt, std::nullopt, "cashbook"});
@@ -87,6 +90,14 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLine) {
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
     EXPECT_EQ(result.out.rfind("zuna-cli: ", 0), 0u) << result.out;
   }
+}
+
+TEST_F(CliTest, InitMakesTheUserFolderAndPrintsIt) {
+  const auto result = run_cli("--user-dir '" + user_dir + "' init");
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(result.out, user_dir + "\n");
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(user_dir) / "zuna.db"));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(user_dir) / "prefs.json"));
 }
 
 TEST_F(CliTest, HelpNamesTheCommands) {

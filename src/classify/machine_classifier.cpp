@@ -1,0 +1,498 @@
+#include "classify/machine_classifier.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <limits>
+#include <unordered_map>
+
+#include "core/error.hpp"
+#include "storage/database.hpp"
+
+namespace zuna::classify {
+namespace {
+
+using TrainingRow = std::pair<std::string_view, std::string_view>;  // text, category
+
+// Word -> column. Open addressing with a hash tag per slot, the words' bytes in one arena:
+// training looks up every word of every text, and node-based maps spend most of that time on
+// cache misses and allocations.
+class Vocabulary {
+ public:
+  static constexpr std::uint32_t NONE = std::numeric_limits<std::uint32_t>::max();
+
+  static std::size_t hash_of(std::string_view word) { return std::hash<std::string_view>{}(word); }
+
+  std::size_t size() const { return hashes_.size(); }
+
+  std::string_view word_at(std::uint32_t index) const {
+    return std::string_view(arena_).substr(offsets_[index], offsets_[index + 1] - offsets_[index]);
+  }
+  std::size_t hash_at(std::uint32_t index) const { return hashes_[index]; }
+
+  std::uint32_t find(std::string_view word) const {
+    if (slots_.empty()) return NONE;
+    const std::size_t hash = hash_of(word);
+    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const Slot slot = slots_[i];
+      if (slot.index_plus_one == 0) return NONE;
+      if (slot.tag == tag_of(hash) && word_at(slot.index_plus_one - 1) == word) return slot.index_plus_one - 1;
+    }
+  }
+
+  // The column of word, a new one at the end when it is not known yet.
+  std::uint32_t insert(std::string_view word, std::size_t hash) {
+    if (2 * (size() + 1) > slots_.size()) rehash(2 * (size() + 1));
+    std::size_t i = hash & mask_;
+    for (;; i = (i + 1) & mask_) {
+      const Slot slot = slots_[i];
+      if (slot.index_plus_one == 0) break;
+      if (slot.tag == tag_of(hash) && word_at(slot.index_plus_one - 1) == word) return slot.index_plus_one - 1;
+    }
+    const auto index = static_cast<std::uint32_t>(size());
+    arena_.append(word);
+    offsets_.push_back(arena_.size());
+    hashes_.push_back(hash);
+    slots_[i] = {index + 1, tag_of(hash)};
+    return index;
+  }
+
+  void reserve(std::size_t words) {
+    if (2 * words > slots_.size()) rehash(2 * words);
+  }
+
+  // Starts loading the slot where a lookup of hash begins, so that the lookups of a text's
+  // words wait for memory together rather than one after the other.
+  void prefetch(std::size_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t index_plus_one = 0;
+    std::uint32_t tag = 0;
+  };
+
+  static std::uint32_t tag_of(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+  void rehash(std::size_t at_least) {
+    std::size_t capacity = std::max<std::size_t>(slots_.size(), 1024);
+    while (capacity < at_least) capacity *= 2;
+    slots_.assign(capacity, Slot{});
+    mask_ = capacity - 1;
+    for (std::uint32_t index = 0; index < size(); ++index) {
+      std::size_t i = hashes_[index] & mask_;
+      while (slots_[i].index_plus_one != 0) i = (i + 1) & mask_;
+      slots_[i] = {index + 1, tag_of(hashes_[index])};
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::string arena_;
+  std::vector<std::size_t> offsets_{0};
+  std::vector<std::size_t> hashes_;
+};
+
+// A sorted list of word columns, with repeats, visited as (column, count) runs.
+template <typename Visit>
+void for_each_count(const std::vector<std::uint32_t>& sorted_columns, Visit&& visit) {
+  for (std::size_t i = 0; i < sorted_columns.size();) {
+    std::size_t j = i + 1;
+    while (j < sorted_columns.size() && sorted_columns[j] == sorted_columns[i]) ++j;
+    visit(sorted_columns[i], static_cast<std::uint32_t>(j - i));
+    i = j;
+  }
+}
+
+// Runs job(0) on a second thread and job(1) on this one: training has to be quick on a
+// two-core machine. The work is split the same way whatever the machine, so results do not vary.
+template <typename Job>
+void on_two_threads(Job&& job) {
+  auto other = std::async(std::launch::async, [&job] { job(0); });
+  job(1);  // should this throw, the future's destructor still waits for the other half
+  other.get();
+}
+
+}  // namespace
+
+struct MachineClassifier::Model {
+  std::vector<std::string> categories;  // code-point order
+  std::vector<double> log_prior;        // per category
+  std::vector<double> log_unseen;       // per category: ln(1 / (F(k) + V)), a word the category never had
+  Vocabulary vocabulary;
+  std::vector<double> idf;  // per word
+  // ln(1 + F(k, w)) by word, sparse: only the categories whose texts had the word, in category
+  // order. Dense rows would take categories × words doubles, and most words (reference numbers)
+  // occur in one category only.
+  std::vector<std::size_t> row_start;  // per word, plus the end
+  std::vector<std::uint32_t> row_category;
+  std::vector<double> row_log1p;
+};
+
+struct MachineClassifier::Scratch {
+  WordBuffer words;
+  std::vector<std::uint32_t> columns;
+  std::vector<double> scores;
+  std::string joined;
+};
+
+namespace {
+
+using Model = MachineClassifier::Model;
+
+// The training texts of one category: each text's words as (column, count), columns ascending.
+struct Term {
+  std::uint32_t column;
+  std::uint32_t count;
+};
+struct CategoryTexts {
+  std::vector<Term> terms;
+  std::vector<std::size_t> text_end;
+};
+
+// Word counts of a contiguous slice of the training rows, with the slice's own vocabulary.
+struct SliceCounts {
+  Vocabulary vocabulary;
+  std::vector<std::uint32_t> df;
+  std::vector<CategoryTexts> by_category;
+};
+
+SliceCounts count_words(const TextPreprocessor& preprocessor, const std::vector<TrainingRow>& rows,
+                        const std::vector<std::uint32_t>& text_category, std::size_t begin, std::size_t end,
+                        std::size_t categories) {
+  SliceCounts slice;
+  slice.by_category.resize(categories);
+  // Room for about one word per eight bytes of text, so that the lists seldom move while they grow.
+  {
+    std::vector<std::size_t> bytes(categories, 0);
+    std::vector<std::size_t> texts(categories, 0);
+    for (std::size_t d = begin; d < end; ++d) {
+      bytes[text_category[d]] += rows[d].first.size();
+      ++texts[text_category[d]];
+    }
+    for (std::size_t k = 0; k < categories; ++k) {
+      slice.by_category[k].terms.reserve(bytes[k] / 8 + 1);
+      slice.by_category[k].text_end.reserve(texts[k]);
+    }
+  }
+  WordBuffer buffer;
+  std::vector<std::size_t> hashes;
+  std::vector<std::uint32_t> columns;
+  for (std::size_t d = begin; d < end; ++d) {
+    const auto& words = preprocessor.preprocess_into(rows[d].first, buffer);
+    hashes.clear();
+    for (const auto word : words) {
+      hashes.push_back(Vocabulary::hash_of(word));
+      slice.vocabulary.prefetch(hashes.back());
+    }
+    columns.clear();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const std::uint32_t column = slice.vocabulary.insert(words[i], hashes[i]);
+      if (column == slice.df.size()) slice.df.push_back(0);
+      columns.push_back(column);
+    }
+    std::sort(columns.begin(), columns.end());
+    auto& texts = slice.by_category[text_category[d]];
+    for_each_count(columns, [&](std::uint32_t column, std::uint32_t count) {
+      texts.terms.push_back({column, count});
+      ++slice.df[column];
+    });
+    texts.text_end.push_back(texts.terms.size());
+  }
+  return slice;
+}
+
+// Gives the later slice's words the columns of the earlier one; its new words come next in the
+// order they first appear, just as one pass over both slices would number them.
+void merge_vocabulary(SliceCounts& first, SliceCounts& later) {
+  std::vector<std::uint32_t> column_of(later.vocabulary.size());
+  first.vocabulary.reserve(first.vocabulary.size() + later.vocabulary.size());
+  for (std::uint32_t w = 0; w < later.vocabulary.size(); ++w) {
+    const std::uint32_t column = first.vocabulary.insert(later.vocabulary.word_at(w), later.vocabulary.hash_at(w));
+    if (column == first.df.size()) first.df.push_back(0);
+    first.df[column] += later.df[w];
+    column_of[w] = column;
+  }
+  for (auto& texts : later.by_category) {
+    for (auto& term : texts.terms) term.column = column_of[term.column];
+  }
+  later.vocabulary = Vocabulary();
+}
+
+// F(k, w) of a range of categories: ln(1 + F) per (word, category) that occurs, and F(k).
+struct FeatureSums {
+  std::vector<std::uint32_t> word;  // category-major, words ascending within a category
+  std::vector<double> log1p_sum;
+  std::vector<std::size_t> category_end;
+  std::vector<double> category_total;
+};
+
+FeatureSums sum_features(const std::vector<SliceCounts>& slices, const std::vector<double>& idf,
+                         std::size_t first_category, std::size_t end_category) {
+  FeatureSums sums;
+  // A dense row cleared through the list of words touched, so each category costs only its own words.
+  std::vector<double> feature_sum(idf.size(), 0.0);
+  std::vector<std::uint32_t> touched;
+  for (std::size_t k = first_category; k < end_category; ++k) {
+    touched.clear();
+    for (const auto& slice : slices) {
+      const auto& texts = slice.by_category[k];
+      std::size_t begin = 0;
+      for (const std::size_t end : texts.text_end) {
+        double norm_sq = 0.0;
+        for (std::size_t t = begin; t < end; ++t) {
+          const double x = texts.terms[t].count * idf[texts.terms[t].column];
+          norm_sq += x * x;
+        }
+        if (norm_sq > 0.0) {
+          const double norm = std::sqrt(norm_sq);
+          for (std::size_t t = begin; t < end; ++t) {
+            const auto [w, count] = texts.terms[t];
+            if (feature_sum[w] == 0.0) touched.push_back(w);  // every weight is above 0
+            feature_sum[w] += count * idf[w] / norm;
+          }
+        }
+        begin = end;
+      }
+    }
+    std::sort(touched.begin(), touched.end());
+    double total = 0.0;
+    for (const auto w : touched) {
+      total += feature_sum[w];
+      sums.word.push_back(w);
+      sums.log1p_sum.push_back(std::log1p(feature_sum[w]));
+      feature_sum[w] = 0.0;
+    }
+    sums.category_end.push_back(sums.word.size());
+    sums.category_total.push_back(total);
+  }
+  return sums;
+}
+
+std::unique_ptr<Model> build_model(const TextPreprocessor& preprocessor, const std::vector<TrainingRow>& rows) {
+  auto model = std::make_unique<Model>();
+  const std::size_t n = rows.size();
+
+  // Categories in code-point order: std::string compares bytes as unsigned, and UTF-8 keeps the
+  // order of code points.
+  std::unordered_map<std::string_view, std::uint32_t> first_seen;
+  std::vector<std::uint32_t> text_category(n);
+  for (std::size_t d = 0; d < n; ++d) {
+    const auto [it, added] = first_seen.try_emplace(rows[d].second, static_cast<std::uint32_t>(first_seen.size()));
+    text_category[d] = it->second;
+  }
+  model->categories.reserve(first_seen.size());
+  for (const auto& entry : first_seen) model->categories.emplace_back(entry.first);
+  std::sort(model->categories.begin(), model->categories.end());
+  std::vector<std::uint32_t> sorted_index(first_seen.size());
+  for (const auto& [name, index] : first_seen) {
+    sorted_index[index] = static_cast<std::uint32_t>(
+        std::lower_bound(model->categories.begin(), model->categories.end(), name) - model->categories.begin());
+  }
+  std::vector<std::size_t> texts_of(first_seen.size(), 0);
+  for (auto& k : text_category) ++texts_of[k = sorted_index[k]];
+  const std::size_t categories = model->categories.size();
+
+  std::vector<SliceCounts> slices(2);
+  on_two_threads([&](int half) {
+    const std::size_t begin = half == 0 ? 0 : n / 2;
+    const std::size_t end = half == 0 ? n / 2 : n;
+    slices[static_cast<std::size_t>(half)] = count_words(preprocessor, rows, text_category, begin, end, categories);
+  });
+  merge_vocabulary(slices[0], slices[1]);
+  model->vocabulary = std::move(slices[0].vocabulary);
+  const std::size_t words = model->vocabulary.size();
+  if (words == 0) return nullptr;
+
+  model->idf.resize(words);
+  for (std::size_t w = 0; w < words; ++w) {
+    model->idf[w] = std::log((1.0 + static_cast<double>(n)) / (1.0 + static_cast<double>(slices[0].df[w]))) + 1.0;
+  }
+
+  // Two ranges of categories with about the same number of word counts each.
+  std::size_t all_counts = 0;
+  for (const auto& slice : slices)
+    for (const auto& texts : slice.by_category) all_counts += texts.terms.size();
+  std::size_t split = 0;
+  for (std::size_t seen = 0; split < categories && 2 * seen < all_counts; ++split) {
+    for (const auto& slice : slices) seen += slice.by_category[split].terms.size();
+  }
+  FeatureSums halves[2];
+  on_two_threads([&](int half) {
+    halves[half] = half == 0 ? sum_features(slices, model->idf, 0, split)
+                             : sum_features(slices, model->idf, split, categories);
+  });
+  slices = {};
+
+  model->log_prior.resize(categories);
+  model->log_unseen.resize(categories);
+  const auto vocabulary_size = static_cast<double>(words);
+  std::vector<std::size_t> row_size(words + 1, 0);
+  for (std::size_t k = 0; k < categories; ++k) {
+    const FeatureSums& sums = halves[k < split ? 0 : 1];
+    model->log_prior[k] = std::log(static_cast<double>(texts_of[k]) / static_cast<double>(n));
+    model->log_unseen[k] = std::log((0.0 + 1.0) / (sums.category_total[k < split ? k : k - split] + vocabulary_size));
+  }
+  for (const auto& sums : halves)
+    for (const auto w : sums.word) ++row_size[w + 1];
+  for (std::size_t w = 0; w < words; ++w) row_size[w + 1] += row_size[w];
+  model->row_start = row_size;
+  const std::size_t entries = row_size[words];
+  model->row_category.resize(entries);
+  model->row_log1p.resize(entries);
+  std::size_t k = 0;
+  for (const auto& sums : halves) {
+    std::size_t e = 0;
+    for (const std::size_t category_end : sums.category_end) {
+      for (; e < category_end; ++e) {
+        const std::size_t slot = row_size[sums.word[e]]++;
+        model->row_category[slot] = static_cast<std::uint32_t>(k);
+        model->row_log1p[slot] = sums.log1p_sum[e];
+      }
+      ++k;
+    }
+  }
+  return model;
+}
+
+// Leaves each category's score in scratch.scores: log prior + Σ x(w) · ln((F(k, w) + 1) / (F(k) + V))
+// over the text's vocabulary words (the others weigh 0), regrouped as
+// log prior + ln(1 / (F(k) + V)) · Σ x(w) + Σ x(w) · ln(1 + F(k, w)), where the last sum needs only
+// the categories that had w: a text then costs the categories plus its words' entries.
+void score_text(const Model& model, const TextPreprocessor& preprocessor, std::string_view text,
+                MachineClassifier::Scratch& scratch) {
+  scratch.columns.clear();
+  for (const auto word : preprocessor.preprocess_into(text, scratch.words)) {
+    const std::uint32_t column = model.vocabulary.find(word);
+    if (column != Vocabulary::NONE) scratch.columns.push_back(column);
+  }
+  std::sort(scratch.columns.begin(), scratch.columns.end());
+
+  double norm_sq = 0.0;
+  for_each_count(scratch.columns, [&](std::uint32_t w, std::uint32_t count) {
+    const double x = count * model.idf[w];
+    norm_sq += x * x;
+  });
+  const std::size_t categories = model.categories.size();
+  scratch.scores.assign(categories, 0.0);
+  double weight_sum = 0.0;
+  if (norm_sq > 0.0) {
+    const double norm = std::sqrt(norm_sq);
+    double* const sums = scratch.scores.data();
+    for_each_count(scratch.columns, [&](std::uint32_t w, std::uint32_t count) {
+      const double x = count * model.idf[w] / norm;
+      weight_sum += x;
+      for (std::size_t e = model.row_start[w]; e < model.row_start[w + 1]; ++e) {
+        sums[model.row_category[e]] += x * model.row_log1p[e];
+      }
+    });
+  }
+  for (std::size_t k = 0; k < categories; ++k) {
+    scratch.scores[k] = model.log_prior[k] + (model.log_unseen[k] * weight_sum + scratch.scores[k]);
+  }
+}
+
+// The first of the highest scores: categories are in code-point order, so ties go to the name
+// that sorts first.
+std::size_t best_category(const std::vector<double>& scores) {
+  std::size_t best = 0;
+  for (std::size_t k = 1; k < scores.size(); ++k) {
+    if (scores[k] > scores[best]) best = k;
+  }
+  return best;
+}
+
+}  // namespace
+
+MachineClassifier::MachineClassifier(std::string language, const std::filesystem::path& suppldata)
+    : language_(std::move(language)), preprocessor_(language_, suppldata) {}
+
+MachineClassifier::~MachineClassifier() = default;
+MachineClassifier::MachineClassifier(MachineClassifier&&) noexcept = default;
+MachineClassifier& MachineClassifier::operator=(MachineClassifier&&) noexcept = default;
+
+void MachineClassifier::train_machinemodel(storage::Connection& conn) {
+  const auto records = storage::get_training_data(conn, language_);
+  std::vector<TrainingRow> rows;
+  rows.reserve(records.size());
+  for (const auto& record : records) {
+    if (record.scan_text && record.category) rows.emplace_back(*record.scan_text, *record.category);
+  }
+  model_ = build_model(preprocessor_, rows);
+}
+
+void MachineClassifier::train(
+    const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>& examples) {
+  std::vector<TrainingRow> rows;
+  rows.reserve(examples.size());
+  for (const auto& [text, category] : examples) {
+    if (text && category) rows.emplace_back(*text, *category);
+  }
+  model_ = build_model(preprocessor_, rows);
+}
+
+bool MachineClassifier::is_trained() const { return model_ != nullptr; }
+
+const MachineClassifier::Model& MachineClassifier::model() const {
+  if (!model_) throw Error("the machine classifier of language " + language_ + " has no model: nothing to learn from");
+  return *model_;
+}
+
+const std::vector<std::string>& MachineClassifier::categories() const { return model().categories; }
+
+std::vector<double> MachineClassifier::scores(std::string_view text) const {
+  Scratch scratch;
+  score_text(model(), preprocessor_, text, scratch);
+  return std::move(scratch.scores);
+}
+
+std::string MachineClassifier::predict(std::string_view text) const {
+  const Model& m = model();
+  Scratch scratch;
+  score_text(m, preprocessor_, text, scratch);
+  return m.categories[best_category(scratch.scores)];
+}
+
+void MachineClassifier::machine_categorizer(core::TransactionTable& table, std::string_view sentinel) const {
+  std::vector<core::Booking*> selected;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    auto& row = table[i];
+    if (!row.cat || *row.cat != sentinel) continue;
+    if (!row.act || !row.text) {
+      throw Error("booking " + std::to_string(i + 1) + " to categorise by machine has no " +
+                  (row.act ? "booking text" : "kind of booking"));
+    }
+    selected.push_back(&row);
+  }
+  if (selected.empty()) return;
+  const Model& m = model();
+  // Predicted first and written after, so that a failure leaves the table as it was.
+  std::vector<std::size_t> predicted(selected.size());
+  const auto predict_range = [&](std::size_t begin, std::size_t end) {
+    Scratch scratch;
+    for (std::size_t i = begin; i < end; ++i) {
+      scratch.joined.assign(*selected[i]->act).append(" ").append(*selected[i]->text);
+      score_text(m, preprocessor_, scratch.joined, scratch);
+      predicted[i] = best_category(scratch.scores);
+    }
+  };
+  constexpr std::size_t WORTH_A_THREAD = 4096;
+  if (selected.size() < WORTH_A_THREAD) {
+    predict_range(0, selected.size());
+  } else {
+    on_two_threads([&](int half) {
+      const std::size_t middle = selected.size() / 2;
+      half == 0 ? predict_range(0, middle) : predict_range(middle, selected.size());
+    });
+  }
+  for (std::size_t i = 0; i < selected.size(); ++i) selected[i]->cat = m.categories[predicted[i]];
+}
+
+std::vector<std::string> MachineClassifier::text_preprocess(std::string_view text) const {
+  return preprocessor_.text_preprocess(text);
+}
+
+}  // namespace zuna::classify

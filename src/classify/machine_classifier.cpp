@@ -32,9 +32,8 @@ class Vocabulary {
   }
   std::size_t hash_at(std::uint32_t index) const { return hashes_[index]; }
 
-  std::uint32_t find(std::string_view word) const {
+  std::uint32_t find(std::string_view word, std::size_t hash) const {
     if (slots_.empty()) return NONE;
-    const std::size_t hash = hash_of(word);
     for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
       const Slot slot = slots_[i];
       if (slot.index_plus_one == 0) return NONE;
@@ -130,10 +129,13 @@ struct MachineClassifier::Model {
   std::vector<std::size_t> row_start;  // per word, plus the end
   std::vector<std::uint32_t> row_category;
   std::vector<double> row_log1p;
+
+  bool is_full_row(std::size_t w) const { return row_start[w + 1] - row_start[w] == categories.size(); }
 };
 
 struct MachineClassifier::Scratch {
   WordBuffer words;
+  std::vector<std::size_t> hashes;
   std::vector<std::uint32_t> columns;
   std::vector<double> scores;
   std::string joined;
@@ -338,17 +340,28 @@ std::unique_ptr<Model> build_model(const TextPreprocessor& preprocessor, const s
   }
   for (const auto& sums : halves)
     for (const auto w : sums.word) ++row_size[w + 1];
+  // Words that most categories had get a full row, zeros included: adding it needs no category
+  // index, and the zeros change no sum.
+  for (std::size_t w = 0; w < words; ++w) {
+    if (2 * row_size[w + 1] > categories) row_size[w + 1] = categories;
+  }
   for (std::size_t w = 0; w < words; ++w) row_size[w + 1] += row_size[w];
   model->row_start = row_size;
   const std::size_t entries = row_size[words];
   model->row_category.resize(entries);
-  model->row_log1p.resize(entries);
+  model->row_log1p.assign(entries, 0.0);
+  for (std::size_t w = 0; w < words; ++w) {
+    if (model->is_full_row(w)) {
+      for (std::size_t k = 0; k < categories; ++k) model->row_category[row_size[w] + k] = static_cast<std::uint32_t>(k);
+    }
+  }
   std::size_t k = 0;
   for (const auto& sums : halves) {
     std::size_t e = 0;
     for (const std::size_t category_end : sums.category_end) {
       for (; e < category_end; ++e) {
-        const std::size_t slot = row_size[sums.word[e]]++;
+        const std::uint32_t w = sums.word[e];
+        const std::size_t slot = model->is_full_row(w) ? model->row_start[w] + k : row_size[w]++;
         model->row_category[slot] = static_cast<std::uint32_t>(k);
         model->row_log1p[slot] = sums.log1p_sum[e];
       }
@@ -364,9 +377,15 @@ std::unique_ptr<Model> build_model(const TextPreprocessor& preprocessor, const s
 // the categories that had w: a text then costs the categories plus its words' entries.
 void score_text(const Model& model, const TextPreprocessor& preprocessor, std::string_view text,
                 MachineClassifier::Scratch& scratch) {
+  const auto& words = preprocessor.preprocess_into(text, scratch.words);
+  scratch.hashes.clear();
+  for (const auto word : words) {
+    scratch.hashes.push_back(Vocabulary::hash_of(word));
+    model.vocabulary.prefetch(scratch.hashes.back());
+  }
   scratch.columns.clear();
-  for (const auto word : preprocessor.preprocess_into(text, scratch.words)) {
-    const std::uint32_t column = model.vocabulary.find(word);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::uint32_t column = model.vocabulary.find(words[i], scratch.hashes[i]);
     if (column != Vocabulary::NONE) scratch.columns.push_back(column);
   }
   std::sort(scratch.columns.begin(), scratch.columns.end());
@@ -385,8 +404,13 @@ void score_text(const Model& model, const TextPreprocessor& preprocessor, std::s
     for_each_count(scratch.columns, [&](std::uint32_t w, std::uint32_t count) {
       const double x = count * model.idf[w] / norm;
       weight_sum += x;
-      for (std::size_t e = model.row_start[w]; e < model.row_start[w + 1]; ++e) {
-        sums[model.row_category[e]] += x * model.row_log1p[e];
+      if (model.is_full_row(w)) {
+        const double* const row = model.row_log1p.data() + model.row_start[w];
+        for (std::size_t k = 0; k < categories; ++k) sums[k] += x * row[k];
+      } else {
+        for (std::size_t e = model.row_start[w]; e < model.row_start[w + 1]; ++e) {
+          sums[model.row_category[e]] += x * model.row_log1p[e];
+        }
       }
     });
   }

@@ -18,6 +18,7 @@ namespace zuna::classify {
 // Predicts a category for booking texts that no search string matched: bag of words, tf-idf
 // weights and multinomial naive Bayes, trained from earlier categorised bookings. Training
 // without a single usable word leaves it untrained; predicting untrained throws zuna::Error.
+// Training and large tables run on two threads internally; const members may be shared.
 class MachineClassifier {
  public:
   // Throws zuna::Error when the language's stop-word list is missing from suppldata.
@@ -26,9 +27,11 @@ class MachineClassifier {
   MachineClassifier(MachineClassifier&&) noexcept;
   MachineClassifier& operator=(MachineClassifier&&) noexcept;
 
-  // Trains from the training table of the language; replaces the model as a whole.
+  // Trains from the training table of the language; replaces the model as a whole. Should reading
+  // fail, the old model stays.
   void train_machinemodel(storage::Connection& conn);
-  // Trains from (text, category) pairs; rows with a missing text or category are skipped.
+  // Trains from (text, category) pairs. Rows with a missing text or category are skipped and not
+  // counted; a text that keeps no word still counts as a text of its category (priors, idf).
   void train(const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>& examples);
   bool is_trained() const;
 

@@ -266,8 +266,9 @@ std::string arrange_currency(std::string sign, std::string symbol, std::string v
 }  // namespace
 
 LocaleConventions with_conventions_override(LocaleConventions conventions) {
-  conventions.thousands_sep = " ";
-  conventions.mon_thousands_sep = " ";
+  // assign() rather than = " ": g++ 12 warns falsely (-Wrestrict) on the latter at -O3.
+  conventions.thousands_sep.assign(1, ' ');
+  conventions.mon_thousands_sep.assign(1, ' ');
   if (conventions.currency_symbol == "Eu" && conventions.p_cs_precedes == 1) {
     conventions.currency_symbol = "€";
     conventions.p_cs_precedes = 0;
@@ -305,7 +306,7 @@ std::string format_currency(const LocaleConventions& conventions, double amount,
     value += point_or_default(point) + m.fraction;
   }
   std::string sign = negative ? conventions.negative_sign : conventions.positive_sign;
-  if (negative && sign.empty()) sign = "-";
+  if (negative && sign.empty()) sign.assign(1, '-');
   const int precedes = negative ? conventions.n_cs_precedes : conventions.p_cs_precedes;
   const int sep = negative ? conventions.n_sep_by_space : conventions.p_sep_by_space;
   const int posn = negative ? conventions.n_sign_posn : conventions.p_sign_posn;

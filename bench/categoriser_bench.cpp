@@ -1,6 +1,8 @@
 // Categorising 100,000 bookings against 300 search strings.
 #include <benchmark/benchmark.h>
 
+#include "temp_folder.hpp"
+
 #include <filesystem>
 #include <random>
 
@@ -26,7 +28,7 @@ std::string word(std::mt19937& rng) {
 
 class Fixture {
  public:
-  Fixture() : conn_(path_ / "zuna.db", zuna::storage::PassPhrase("bench-passphrase")) {
+  Fixture() : conn_(folder_.path() / "zuna.db", zuna::storage::PassPhrase("bench-passphrase")) {
     zuna::storage::create_tables(conn_);
     std::mt19937 rng(3);
     std::vector<zuna::storage::Categories> rules;
@@ -44,16 +46,11 @@ class Fixture {
       table_.push_back(std::move(row));
     }
   }
-  ~Fixture() { std::filesystem::remove_all(path_); }
   zuna::storage::Connection& conn() { return conn_; }
   const zuna::core::TransactionTable& table() const { return table_; }
 
  private:
-  std::filesystem::path path_ = [] {
-    auto p = std::filesystem::temp_directory_path() / ("zuna-bench-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(p);
-    return p;
-  }();
+  zuna::bench::TempFolder folder_;
   zuna::storage::Connection conn_;
   zuna::core::TransactionTable table_;
 };

@@ -2,6 +2,8 @@
 // with it; the texts are German bank bookings of about 200 categories made up here. Training and
 // categorising use two threads: their time is wall-clock, their CPU column adds up both threads.
 #include <benchmark/benchmark.h>
+
+#include "temp_folder.hpp"
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -250,21 +252,16 @@ BENCHMARK(BM_categorize_100k_bookings)
 // The worker trains from the encrypted database: reading the rows comes on top of training.
 class TrainingDatabase {
  public:
-  TrainingDatabase() : conn_(path_ / "zuna.db", zuna::storage::PassPhrase("bench-passphrase")) {
+  TrainingDatabase() : conn_(folder_.path() / "zuna.db", zuna::storage::PassPhrase("bench-passphrase")) {
     zuna::storage::create_tables(conn_);
     std::vector<zuna::storage::Machine_Traindata> rows;
     for (const auto& [text, category] : training_texts()) rows.push_back({0, text, category, "deu"});
     zuna::storage::write_csv_training_data_to_db(conn_, rows);
   }
-  ~TrainingDatabase() { std::filesystem::remove_all(path_); }
   zuna::storage::Connection& conn() { return conn_; }
 
  private:
-  std::filesystem::path path_ = [] {
-    auto p = std::filesystem::temp_directory_path() / ("zuna-bench-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(p);
-    return p;
-  }();
+  zuna::bench::TempFolder folder_;
   zuna::storage::Connection conn_;
 };
 

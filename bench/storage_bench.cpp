@@ -2,6 +2,8 @@
 // dataset of 100,000 bookings back.
 #include <benchmark/benchmark.h>
 
+#include "temp_folder.hpp"
+
 #include <filesystem>
 #include <random>
 
@@ -43,16 +45,11 @@ std::vector<Account_data> make_bookings(int count, std::int64_t datafile_id, std
 
 class Database {
  public:
-  Database() : conn_(path_ / "zuna.db", zuna::storage::PassPhrase("bench-passphrase")) {}
-  ~Database() { std::filesystem::remove_all(path_); }
+  Database() : conn_(folder_.path() / "zuna.db", zuna::storage::PassPhrase("bench-passphrase")) {}
   zuna::storage::Connection& conn() { return conn_; }
 
  private:
-  std::filesystem::path path_ = [] {
-    auto p = std::filesystem::temp_directory_path() / ("zuna-bench-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(p);
-    return p;
-  }();
+  zuna::bench::TempFolder folder_;
   zuna::storage::Connection conn_;
 };
 

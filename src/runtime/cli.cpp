@@ -132,26 +132,34 @@ std::pair<std::string, std::filesystem::path> transfer_arguments(const Invocatio
   return {args[0], args[1]};
 }
 
-int command_rules(const Invocation& inv, std::ostream& out) {
+using TransferFile = void (*)(storage::Connection&, const std::filesystem::path&, const std::string&);
+
+// "rules|training import|export FILE", then how many the working language now has.
+int transfer(const Invocation& inv, std::ostream& out, TransferFile import_file, TransferFile export_file,
+             std::size_t (*count)(storage::Connection&, const std::string&), const char* what) {
   const auto [direction, file] = transfer_arguments(inv);
   const auto session = start_session(inv);
   auto conn = session.database.connect();
   const auto& language = session.state.lang_choice;
-  if (direction == "import") import_rules_file(conn, file, language);
-  else export_rules_file(conn, file, language);
-  out << storage::get_categories(conn, language).size() << " rules (" << language << ")\n";
+  (direction == "import" ? import_file : export_file)(conn, file, language);
+  out << count(conn, language) << ' ' << what << " (" << language << ")\n";
   return 0;
 }
 
+int command_rules(const Invocation& inv, std::ostream& out) {
+  return transfer(inv, out, import_rules_file, export_rules_file,
+                  [](storage::Connection& conn, const std::string& language) {
+                    return storage::get_categories(conn, language).size();
+                  },
+                  "rules");
+}
+
 int command_training(const Invocation& inv, std::ostream& out) {
-  const auto [direction, file] = transfer_arguments(inv);
-  const auto session = start_session(inv);
-  auto conn = session.database.connect();
-  const auto& language = session.state.lang_choice;
-  if (direction == "import") import_training_file(conn, file, language);
-  else export_training_file(conn, file, language);
-  out << storage::get_training_data(conn, language).size() << " training texts (" << language << ")\n";
-  return 0;
+  return transfer(inv, out, import_training_file, export_training_file,
+                  [](storage::Connection& conn, const std::string& language) {
+                    return storage::get_training_data(conn, language).size();
+                  },
+                  "training texts");
 }
 
 std::vector<std::string> read_lines(const std::filesystem::path& file) {

@@ -10,13 +10,14 @@ namespace {
 
 constexpr int BUSY_TIMEOUT_MS = 10000;
 
-std::string quote_literal(std::string_view text) {
-  std::string quoted = "'";
+// Encloses text in the quote character, doubling the quote character inside.
+std::string enclosed(std::string_view text, char quote) {
+  std::string quoted(1, quote);
   for (char c : text) {
-    if (c == '\'') quoted += '\'';
+    if (c == quote) quoted += quote;
     quoted += c;
   }
-  return quoted + "'";
+  return quoted + quote;
 }
 
 SqlitePtr open_file(const std::filesystem::path& file) {
@@ -43,7 +44,7 @@ void require_sqlcipher(Connection& conn) {
 Connection::Connection(const std::filesystem::path& file, const PassPhrase& pass_phrase)
     : file_(file), db_(open_file(file)) {
   require_sqlcipher(*this);
-  execute("PRAGMA key = " + quote_literal(pass_phrase.reveal()));
+  execute("PRAGMA key = " + enclosed(pass_phrase.reveal(), '\''));
 }
 
 Connection::Connection(const std::filesystem::path& file) : file_(file), db_(open_file(file)) {
@@ -96,13 +97,6 @@ void database_alter_encryption(EncryptionDirection direction, const std::filesys
   conn.execute("DETACH DATABASE decrypted");
 }
 
-std::string quote_identifier(std::string_view name) {
-  std::string quoted = "\"";
-  for (char c : name) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
+std::string quote_identifier(std::string_view name) { return enclosed(name, '"'); }
 
 }  // namespace zuna::storage

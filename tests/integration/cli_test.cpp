@@ -1,36 +1,18 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "core/app_paths.hpp"
 #include "runtime/startup_setup.hpp"
 #include "runtime/user_database.hpp"
 #include "storage/database.hpp"
+#include "support/cli_runner.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zuna {
 namespace {
 
-struct CliResult {
-  int exit_code = -1;
-  std::string out;
-};
-
-// Runs the real program; stderr is folded into the output so one-line messages can be checked.
-CliResult run_cli(const std::string& arguments, const std::string& environment = "") {
-  const std::string command = environment + " " + ZUNA_CLI_PATH + " " + arguments + " 2>&1";
-  CliResult result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer{};
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) result.out.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using test::run_cli;
 
 class CliTest : public ::testing::Test {
  protected:

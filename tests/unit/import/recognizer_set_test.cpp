@@ -1,0 +1,142 @@
+#include "import/recognizer_set.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/temp_dir.hpp"
+
+namespace zuna::importer {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void write(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+Json builtin_document() { return Json::parse(RecognizerSet::builtin().to_json()); }
+
+Json& variant_of(Json& document, const std::string& recognizer) {
+  for (auto& r : document["recognizers"]) {
+    if (r["name"] == recognizer) return r["variants"][0];
+  }
+  throw std::logic_error("no recognizer " + recognizer);
+}
+
+TEST(RecognizerSet, InstalledFileHoldsTheBuiltInKnowledge) {
+  const auto installed = file_text(std::filesystem::path(ZUNA_SUPPLDATA_DIR_FOR_TESTS) / "accountident.zuna");
+  EXPECT_EQ(RecognizerSet::from_json(installed), RecognizerSet::builtin());
+}
+
+TEST(RecognizerSet, WritingAndReadingKeepsEverything) {
+  const RecognizerSet builtin = RecognizerSet::builtin();
+  EXPECT_EQ(RecognizerSet::from_json(builtin.to_json()), builtin);
+}
+
+TEST(RecognizerSet, AccountTypesAreTheSupportedList) {
+  std::vector<std::string> listed;
+  std::stringstream line(file_text(std::filesystem::path(ZUNA_SUPPLDATA_DIR_FOR_TESTS) / "supported_acctypes.txt"));
+  for (std::string type; std::getline(line, type, ',');) {
+    while (!type.empty() && (type.back() == '\n' || type.back() == '\r')) type.pop_back();
+    listed.push_back(type);
+  }
+  auto known = RecognizerSet::builtin().account_types();
+  std::sort(listed.begin(), listed.end());
+  std::sort(known.begin(), known.end());
+  EXPECT_EQ(known, listed);
+}
+
+TEST(RecognizerSet, BuiltInImportInfoMatchesItsRecognizers) {
+  const RecognizerSet set = RecognizerSet::builtin();
+  for (const auto& recognizer : set.recognizers()) {
+    for (const auto& variant : recognizer.variants) {
+      SCOPED_TRACE(recognizer.name + " " + variant.name);
+      std::string type = variant.result_type;
+      for (const auto& mapping : set.result_mappings()) {
+        if (type.find(mapping.contains) != std::string::npos) {
+          type = mapping.account_type;
+          break;
+        }
+      }
+      EXPECT_TRUE(set.import_infos().contains(type));
+      const bool refined = std::any_of(set.bank_refinements().begin(), set.bank_refinements().end(),
+                                       [&](const BankRefinement& b) { return b.account_type == type; });
+      EXPECT_TRUE(refined || set.full_names().contains(type));
+    }
+  }
+}
+
+TEST(RecognizerSet, RejectsFilesThatAreNotADataOnlySetOfThisVersion) {
+  struct Case {
+    std::string what;
+    std::function<void(Json&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"unknown step", [](Json& d) { variant_of(d, "fidorbank")["fixup_steps"].push_back("run_script"); }},
+      {"unknown variant field", [](Json& d) { variant_of(d, "apobank")["command"] = "rm -rf /"; }},
+      {"unknown top-level field", [](Json& d) { d["plugins"] = Json::array(); }},
+      {"unknown info field", [](Json& d) { d["import_info"]["dkb_giro"]["extra"] = 1; }},
+      {"drop column beyond header", [](Json& d) { variant_of(d, "comdirect")["drop_column"] = 6; }},
+      {"date column beyond signature", [](Json& d) { variant_of(d, "fidorbank")["date_columns"] = {0, 4}; }},
+      {"check column no date column", [](Json& d) { variant_of(d, "sparkasse")["check_column"] = 3; }},
+      {"converter beyond signature", [](Json& d) { variant_of(d, "fyrstbusiness")["amount_converter"]["column"] = 8; }},
+      {"join column beyond header", [](Json& d) { d["import_info"]["dkb_giro"]["join_columns"].push_back(12); }},
+      {"new order beyond columns", [](Json& d) { d["import_info"]["comdi_giro"]["new_order"] = {5}; }},
+      {"negative count", [](Json& d) { variant_of(d, "apobank")["footer_lines"] = -1; }},
+      {"unknown encoding", [](Json& d) { variant_of(d, "apobank")["encoding"] = "EBCDIC"; }},
+      {"missing signature", [](Json& d) { variant_of(d, "apobank").erase("signature"); }},
+      {"older version", [](Json& d) { d["version"] = 0; }},
+      {"no recognizers", [](Json& d) { d["recognizers"] = Json::array(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json document = builtin_document();
+    c.change(document);
+    EXPECT_THROW(RecognizerSet::from_json(document.dump()), RecognizerFileError);
+  }
+  EXPECT_THROW(RecognizerSet::from_json("{\"format\": "), RecognizerFileError);
+}
+
+TEST(RecognizerSet, LoadFallsBackSilentlyToTheBuiltInSet) {
+  Json changed = builtin_document();
+  changed["full_names"]["dkb_giro"] = "Deutsche Kreditbank Girokonto";
+  struct Case {
+    std::string what;
+    std::optional<std::string> content;
+    std::string dkb_name;
+  };
+  const std::vector<Case> cases = {
+      {"missing file", std::nullopt, "DKB Girokonto"},
+      {"broken file", std::string("not json at all"), "DKB Girokonto"},
+      {"placeholder of an older version", std::string(R"({"format": "zuna-recognizers", "version": 0, "recognizers": []})"),
+       "DKB Girokonto"},
+      {"valid file", changed.dump(), "Deutsche Kreditbank Girokonto"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::TempDir userdata;
+    if (c.content) write(userdata.path() / "accountident.zuna", *c.content);
+    const RecognizerSet set = RecognizerSet::load(userdata.path());
+    EXPECT_EQ(set.full_names().at("dkb_giro"), c.dkb_name);
+  }
+}
+
+}  // namespace
+}  // namespace zuna::importer

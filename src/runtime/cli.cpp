@@ -14,6 +14,8 @@
 #include "core/app_paths.hpp"
 #include "core/error.hpp"
 #include "core/language_dictionary.hpp"
+#include "import/datafile_handler.hpp"
+#include "import/import_item.hpp"
 #include "runtime/legacy_takeover.hpp"
 #include "runtime/rules_transfer.hpp"
 #include "runtime/startup_setup.hpp"
@@ -33,6 +35,8 @@ Global options:
 Commands:
   init                         run the start-up set-up (a first start included); print the user-data folder
   datasets [--json]            list the stored datasets: id, name, account, process type, bookings
+  import [--json] FILE...      import bank statements; per file: dataset name, result (ok or the
+                               error code), account, bookings added
   rules import FILE            replace the category rules of the working language by those of FILE
   rules export FILE            write the category rules of the working language to FILE
   training import FILE         add the training texts of FILE to those of the working language
@@ -227,6 +231,12 @@ nlohmann::json optional_json(const std::optional<std::string>& text) {
   return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
 }
 
+// Characters, not bytes, so that umlauts keep the columns aligned.
+std::size_t display_width(const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 void print_datasets_table(const std::vector<storage::DatasetSummary>& summaries, std::ostream& out) {
   const std::vector<std::string> headers = {"ID", "NAME", "ACCOUNT", "PROCESS TYPE", "BOOKINGS"};
   std::vector<std::vector<std::string>> rows;
@@ -237,13 +247,13 @@ void print_datasets_table(const std::vector<storage::DatasetSummary>& summaries,
   }
   std::vector<std::size_t> widths(headers.size());
   for (std::size_t c = 0; c < headers.size(); ++c) {
-    widths[c] = headers[c].size();
-    for (const auto& row : rows) widths[c] = std::max(widths[c], row[c].size());
+    widths[c] = display_width(headers[c]);
+    for (const auto& row : rows) widths[c] = std::max(widths[c], display_width(row[c]));
   }
   auto print_row = [&](const std::vector<std::string>& row) {
     for (std::size_t c = 0; c < row.size(); ++c) {
       out << row[c];
-      if (c + 1 < row.size()) out << std::string(widths[c] - row[c].size() + 2, ' ');
+      if (c + 1 < row.size()) out << std::string(widths[c] - display_width(row[c]) + 2, ' ');
     }
     out << '\n';
   };
@@ -279,11 +289,50 @@ int command_init(const Invocation& inv, std::ostream& out) {
   return 0;
 }
 
+// Every file is tried; exit 1 when any failed.
+int command_import(const Invocation& inv, std::ostream& out) {
+  bool json = false;
+  std::vector<std::filesystem::path> files;
+  for (const auto& arg : inv.command_args) {
+    if (arg == "--json") json = true;
+    else if (arg.starts_with("--")) throw UsageError("unexpected argument " + arg);
+    else files.emplace_back(arg);
+  }
+  if (files.empty()) throw UsageError("import needs at least one FILE");
+
+  const auto session = start_session(inv);
+  auto conn = session.database.connect();
+  const core::LanguageDictionary dictionary;
+  const auto& language = session.state.lang_choice;
+  classify::ClassificationProcess categoriser(language, dictionary.language(language), session.state.paths.suppldata,
+                                              conn);
+  categoriser.machine_classifier().train_machinemodel(conn);
+  importer::DataFileHandler handler(dictionary.language(language),
+                                    importer::RecognizerSet::for_process(session.state.paths.userdata));
+
+  auto reports = nlohmann::json::array();
+  for (const auto& file : files) {
+    const auto item = importer::make_import_item(file);
+    handler.process_data(item, categoriser, conn);
+    const auto failed = handler.error_codes.find(item.name);
+    const auto outcome = handler.outcomes.find(item.name);
+    const std::string result = failed != handler.error_codes.end() ? failed->second : "ok";
+    const std::string account = outcome != handler.outcomes.end() ? outcome->second.account : "";
+    const std::size_t added = outcome != handler.outcomes.end() ? outcome->second.added : 0;
+    if (!json) out << item.name << '\t' << result << '\t' << account << '\t' << added << '\n';
+    reports.push_back({{"name", item.name}, {"path", item.path.string()}, {"type", item.type}, {"result", result},
+                       {"account", account}, {"added", added}});
+  }
+  if (json) out << nlohmann::json{{"files", reports}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  return handler.error_codes.empty() ? 0 : 1;
+}
+
 using Command = std::function<int(const Invocation&, std::ostream&)>;
 
 const std::map<std::string, Command>& commands() {
   static const std::map<std::string, Command> table = {{"init", command_init},
                                                        {"datasets", command_datasets},
+                                                       {"import", command_import},
                                                        {"rules", command_rules},
                                                        {"training", command_training},
                                                        {"classify", command_classify}};

@@ -345,7 +345,7 @@ std::vector<DatasetSummary> get_dataset_summaries(Connection& conn) {
   return summaries;
 }
 
-void add_cleaned_data(Connection& conn, const std::vector<Account_data>& rows) {
+std::size_t add_cleaned_data(Connection& conn, const std::vector<Account_data>& rows) {
   const std::string nine = booking_columns_with("datafile_id");
   Transaction tx(conn);
   insert_rows(conn, "cleaned_data_temp", "datafile_id", rows,
@@ -356,8 +356,10 @@ void add_cleaned_data(Connection& conn, const std::vector<Account_data>& rows) {
                " FROM cleaned_data WHERE datafile_id IN (SELECT datafile_id FROM cleaned_data_temp) "
                "OR (datafile_id IS NULL AND EXISTS (SELECT 1 FROM cleaned_data_temp WHERE datafile_id IS NULL)) "
                "ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9");
+  const auto added = static_cast<std::size_t>(sqlite3_changes(conn.handle()));
   conn.execute("DELETE FROM cleaned_data_temp");
   tx.commit();
+  return added;
 }
 
 std::vector<Account_data> get_cleaned_data(Connection& conn, std::string_view filename) {

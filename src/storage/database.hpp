@@ -34,8 +34,9 @@ struct DatasetSummary {
 // count the rows of their own tables).
 std::vector<DatasetSummary> get_dataset_summaries(Connection& conn);
 
-// Bookings. Stores only the rows that no stored row equals in all nine columns.
-void add_cleaned_data(Connection& conn, const std::vector<Account_data>& rows);
+// Bookings. Stores only the rows that no stored row equals in all nine columns; returns how many
+// were new.
+std::size_t add_cleaned_data(Connection& conn, const std::vector<Account_data>& rows);
 std::vector<Account_data> get_cleaned_data(Connection& conn, std::string_view filename);  // time1 descending
 // Rows whose category and booking text match the two LIKE patterns.
 void delete_cashbooksums_cleaned_data(Connection& conn, std::string_view category_pattern,

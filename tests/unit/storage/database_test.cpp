@@ -106,8 +106,8 @@ TEST_F(DatabaseTest, AddingTheSameBookingsTwiceStoresThemOnce) {
   const std::vector<Account_data> rows = {booking(sys_days(2024y / May / 3), "REWE", -23.5, id),
                                           booking(sys_days(2024y / May / 1), "Miete", -800, id),
                                           booking(sys_days(2024y / May / 3), "REWE", -23.5, id)};
-  add_cleaned_data(conn, rows);
-  add_cleaned_data(conn, rows);
+  EXPECT_EQ(add_cleaned_data(conn, rows), 2u);
+  EXPECT_EQ(add_cleaned_data(conn, rows), 0u);
 
   EXPECT_EQ(scalar("SELECT count(*) FROM cleaned_data"), 2);
   EXPECT_EQ(scalar("SELECT count(*) FROM cleaned_data_temp"), 0);

@@ -1,0 +1,187 @@
+#include "import/datafile_handler.hpp"
+
+#include <glib.h>
+
+#include <iostream>
+
+#include "import/import_error.hpp"
+#include "storage/database.hpp"
+
+namespace zuna::importer {
+namespace {
+
+using std::chrono::sys_days;
+
+// Runs one step of an import; any failure becomes the step's code.
+template <typename Step>
+auto as_step(const char* code, Step&& step) {
+  try {
+    return step();
+  } catch (const ImportError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ImportError(code, e.what());
+  }
+}
+
+bool is_ascii_punctuation(unsigned char c) { return c < 0x80 && std::ispunct(c); }
+
+std::optional<std::size_t> column_of(const core::RawTable& raw, std::string_view name) {
+  for (std::size_t c = 0; c < raw.columns.size(); ++c) {
+    if (raw.columns[c] == name) return c;
+  }
+  return std::nullopt;
+}
+
+// Only euro bookings count; the raw table keeps every row.
+std::vector<const std::vector<core::Cell>*> euro_rows(const core::RawTable& raw) {
+  auto currency = column_of(raw, "Währung");
+  if (!currency) currency = column_of(raw, "currency");
+  std::vector<const std::vector<core::Cell>*> rows;
+  for (const auto& row : raw.rows) {
+    if (currency) {
+      const auto* text = std::get_if<std::string>(&row[*currency]);
+      if (!text || *text != "EUR") continue;
+    }
+    rows.push_back(&row);
+  }
+  return rows;
+}
+
+core::Cell joined_text(const std::vector<core::Cell>& row, const std::vector<std::size_t>& columns) {
+  std::string text;
+  for (auto c : columns) {
+    const auto& cell = row.at(c);
+    if (std::holds_alternative<core::Missing>(cell)) continue;
+    const auto* part = std::get_if<std::string>(&cell);
+    if (!part) throw Error("column " + std::to_string(c) + " to be joined holds a number or date");
+    if (!text.empty()) text += " || ";
+    text += *part;
+  }
+  return text;
+}
+
+std::optional<sys_days> date_of(const core::Cell& cell) {
+  if (std::holds_alternative<core::Missing>(cell)) return std::nullopt;
+  if (const auto* t = std::get_if<std::chrono::sys_seconds>(&cell)) return std::chrono::floor<std::chrono::days>(*t);
+  throw Error("a date column holds something other than dates");
+}
+
+std::optional<std::string> text_of(const core::Cell& cell) {
+  if (const auto* text = std::get_if<std::string>(&cell)) return *text;
+  if (const auto* whole = std::get_if<std::int64_t>(&cell)) return std::to_string(*whole);
+  if (std::holds_alternative<core::Missing>(cell)) return std::nullopt;
+  throw Error("a text column holds a number or date");
+}
+
+std::optional<double> amount_of(const core::Cell& cell) {
+  if (const auto* real = std::get_if<double>(&cell)) return *real;
+  if (const auto* whole = std::get_if<std::int64_t>(&cell)) return static_cast<double>(*whole);
+  if (std::holds_alternative<core::Missing>(cell)) return std::nullopt;
+  throw Error("the amount column holds something other than numbers");
+}
+
+sys_days first_of_month(sys_days day) {
+  const std::chrono::year_month_day ymd(day);
+  return sys_days(ymd.year() / ymd.month() / 1);
+}
+
+}  // namespace
+
+std::string raw_table_name(std::string_view file_name) {
+  std::string kept;
+  for (char c : file_name) {
+    if (!is_ascii_punctuation(static_cast<unsigned char>(c))) kept += c;
+  }
+  gchar* lowered = g_utf8_strdown(kept.c_str(), static_cast<gssize>(kept.size()));
+  std::string lower(lowered);
+  g_free(lowered);
+  lower += "_raw";
+  std::string name;
+  for (const char* p = lower.c_str(); *p; p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char(p);
+    if (!g_unichar_isspace(c)) name.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+  }
+  return name;
+}
+
+core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value) {
+  const auto& info = recognition.info;
+  core::TransactionTable table;
+  for (const auto* raw_row : euro_rows(recognition.raw)) {
+    std::vector<core::Cell> row = *raw_row;
+    if (info.join) row.push_back(joined_text(*raw_row, info.join_columns));
+    if (info.drop) {
+      std::vector<core::Cell> kept;
+      for (std::size_t c = 0; c < row.size(); ++c) {
+        if (std::find(info.drop_columns.begin(), info.drop_columns.end(), c) == info.drop_columns.end())
+          kept.push_back(row[c]);
+      }
+      row.clear();
+      for (auto position : info.new_order) row.push_back(kept.at(position));
+    }
+    if (row.size() == 4) row.insert(row.begin() + 2, core::Cell{act_value});
+    if (row.size() != 5) throw Error("the statement has " + std::to_string(row.size()) + " columns, not 5");
+
+    core::Booking booking;
+    booking.time1 = date_of(row[0]);
+    booking.time2 = date_of(row[1]);
+    if (!booking.time1 && !booking.time2) continue;
+    if (!booking.time1) booking.time1 = booking.time2;
+    booking.month = first_of_month(*booking.time1);
+    booking.act = text_of(row[2]);
+    booking.text = text_of(row[3]);
+    booking.val = amount_of(row[4]);
+    table.push_back(std::move(booking));
+  }
+  return table;
+}
+
+DataFileHandler::DataFileHandler(const core::DictLanguage& dictionary, const RecognizerSet& recognizers)
+    : recognizers_(recognizers),
+      act_value_(core::text(core::section(dictionary, "DataFile_Handler_vars"), "act_value", 0)) {}
+
+void DataFileHandler::process_data(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                                   storage::Connection& conn) {
+  try {
+    if (item.type == "csv_rawdata") {
+      import_csv(item, categoriser, conn);
+    } else if (item.type == "xml_rawdata" || item.type == "xls_rawdata" || item.type == "xls_cashbook") {
+      throw ImportError("Err01", "reading this kind of file is not available yet");
+    } else {
+      throw ImportError("Err00", "neither a CSV, an XML nor a workbook file");
+    }
+  } catch (const ImportError& e) {
+    error_codes[item.name] = e.code();
+    std::cerr << item.name << ": " << e.code() << ": " << e.what() << std::endl;
+  } catch (const std::exception& e) {
+    error_codes[item.name] = "Err99";
+    std::cerr << item.name << ": Err99: " << e.what() << std::endl;
+  }
+}
+
+void DataFileHandler::import_csv(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                                 storage::Connection& conn) {
+  const auto recognition = as_step("Err01", [&] { return recognizers_.account_info_identifier(item.path); });
+  auto table = as_step("Err02", [&] { return normalise_statement(recognition, act_value_); });
+  if (std::none_of(table.begin(), table.end(), [](const core::Booking& b) { return b.val.has_value(); }))
+    throw ImportError("Err03", "no booking has an amount");
+  table = as_step("Err04", [&] { return categoriser.categorize_rawdata(std::move(table), "csvdata"); });
+  as_step("Err99", [&] {
+    const auto raw_name = raw_table_name(item.name);
+    std::int64_t id = 0;
+    if (const auto existing = storage::get_datafile(conn, item.name)) {
+      id = existing->id;
+    } else {
+      id = storage::add_datafile(conn, {0, item.name, recognition.full_name, raw_name, "session"});
+    }
+    std::vector<storage::Account_data> rows;
+    rows.reserve(table.size());
+    for (const auto& b : table)
+      rows.push_back({0, b.time1, b.time2, b.month, b.act, b.text, b.val, b.cat, b.main_cat, id});
+    outcomes[item.name] = {recognition.full_name, storage::add_cleaned_data(conn, rows)};
+    storage::store_rawdata(conn, raw_name, recognition.raw);
+  });
+}
+
+}  // namespace zuna::importer

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "classify/classification_process.hpp"
+#include "core/language_dictionary.hpp"
+#include "core/transaction_table.hpp"
+#include "import/import_item.hpp"
+#include "import/recognizer_set.hpp"
+#include "storage/connection.hpp"
+
+namespace zuna::importer {
+
+// Turns one imported file into stored data. A file that fails gets one error code in
+// error_codes ("Err00" ... "Err99") and a line on the console; process_data never throws.
+class DataFileHandler {
+ public:
+  DataFileHandler(const core::DictLanguage& dictionary, const RecognizerSet& recognizers);
+
+  void process_data(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                    storage::Connection& conn);
+
+  // File name -> code of the files that failed.
+  std::map<std::string, std::string> error_codes;
+
+  // What an imported file gave: its account and how many bookings were new.
+  struct Outcome {
+    std::string account;
+    std::size_t added = 0;
+  };
+  std::map<std::string, Outcome> outcomes;
+
+ private:
+  void import_csv(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                  storage::Connection& conn);
+
+  const RecognizerSet& recognizers_;
+  std::string act_value_;
+};
+
+// The raw-data table of a file: ASCII punctuation removed, lower-cased, "_raw" appended,
+// white space removed. "Umsätze 2021-01 (DKB)" gives "umsätze202101dkb_raw".
+std::string raw_table_name(std::string_view file_name);
+
+// The normalised bookings of a recognised statement (time1, time2, month, act, text, val);
+// throws zuna::Error when the raw table does not fit its import information.
+core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value);
+
+}  // namespace zuna::importer

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/cli_runner.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zuna {
+namespace {
+
+using test::run_cli;
+
+std::string bank_fixture(const std::string& name) {
+  return "'" + std::string(ZUNA_TEST_FIXTURES_DIR) + "/import/banks/" + name + "'";
+}
+
+class CliImportTest : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  std::string global = "--user-dir '" + (dir.path() / "userdata").string() + "'";
+};
+
+TEST_F(CliImportTest, EveryBankFixtureImportsAsItsBank) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"apobank.csv", "Apobank Girokonto"},
+      {"comdirect_credit.csv", "Comdirect Kreditkarte"},
+      {"comdirect_giro.csv", "Comdirect Girokonto"},
+      {"commerzbank.csv", "Commerzbank Girokonto"},
+      {"consorsbank.csv", "Consorsbank Girokonto"},
+      {"dkb_credit.csv", "DKB Kreditkarte"},
+      {"dkb_giro.csv", "DKB Girokonto"},
+      {"fidorbank.csv", "Fidorbank Girokonto"},
+      {"fyrst.csv", "Fyrst Geschäftskonto"},
+      {"hypovereinsbank.csv", "Hypovereinsbank Girokonto"},
+      {"sparkasse.csv", "Sparkasse Girokonto"},
+      {"standard1_volksbank.csv", "Volksbank Girokonto"},
+      {"standard2_norisbank.csv", "Norisbank Girokonto"},
+  };
+  std::string files;
+  for (const auto& [file, account] : cases) files += " " + bank_fixture(file);
+  const auto result = run_cli(global + " import --json" + files);
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  const auto report = nlohmann::json::parse(result.out)["files"];
+  ASSERT_EQ(report.size(), std::size(cases));
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    SCOPED_TRACE(cases[i].first);
+    EXPECT_EQ(report[i]["result"], "ok");
+    EXPECT_EQ(report[i]["account"], cases[i].second);
+    EXPECT_EQ(report[i]["type"], "csv_rawdata");
+    EXPECT_GT(report[i]["added"].get<int>(), 0);
+  }
+}
+
+TEST_F(CliImportTest, AFailedFileIsReportedAndTheOthersStillImport) {
+  const auto result = run_cli(global + " import " + bank_fixture("dkb_2023.csv") + " " + bank_fixture("dkb_giro.csv"));
+  EXPECT_EQ(result.exit_code, 1);
+  // The console line names the file and its code; the report follows.
+  EXPECT_NE(result.out.find("dkb_2023: Err01: "), std::string::npos) << result.out;
+  EXPECT_TRUE(result.out.ends_with("dkb_2023\tErr01\t\t0\ndkb_giro\tok\tDKB Girokonto\t2\n")) << result.out;
+  const auto again = run_cli(global + " import --json " + bank_fixture("dkb_giro.csv"));
+  EXPECT_EQ(again.exit_code, 0);
+  EXPECT_EQ(nlohmann::json::parse(again.out)["files"][0]["added"], 0);
+}
+
+}  // namespace
+}  // namespace zuna

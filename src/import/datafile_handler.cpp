@@ -86,6 +86,26 @@ sys_days first_of_month(sys_days day) {
   return sys_days(ymd.year() / ymd.month() / 1);
 }
 
+// Where each of the five statement columns comes from: a raw column, the joined text (the
+// position just past the raw columns) or, for a four-column statement, the card kind.
+std::vector<std::optional<std::size_t>> statement_sources(const ImportInfo& info, std::size_t raw_columns) {
+  std::vector<std::optional<std::size_t>> sources;
+  const std::size_t columns = raw_columns + (info.join ? 1 : 0);
+  for (std::size_t c = 0; c < columns; ++c) sources.push_back(c);
+  if (info.drop) {
+    std::vector<std::optional<std::size_t>> kept;
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (std::find(info.drop_columns.begin(), info.drop_columns.end(), c) == info.drop_columns.end())
+        kept.push_back(sources[c]);
+    }
+    sources.clear();
+    for (auto position : info.new_order) sources.push_back(kept.at(position));
+  }
+  if (sources.size() == 4) sources.insert(sources.begin() + 2, std::nullopt);
+  if (sources.size() != 5) throw Error("the statement has " + std::to_string(sources.size()) + " columns, not 5");
+  return sources;
+}
+
 }  // namespace
 
 std::string raw_table_name(std::string_view file_name) {
@@ -107,31 +127,27 @@ std::string raw_table_name(std::string_view file_name) {
 
 core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value) {
   const auto& info = recognition.info;
+  const std::size_t joined = recognition.raw.columns.size();
+  const auto sources = statement_sources(info, joined);
+  const core::Cell card_kind{act_value};
+  const auto rows = euro_rows(recognition.raw);
   core::TransactionTable table;
-  for (const auto* raw_row : euro_rows(recognition.raw)) {
-    std::vector<core::Cell> row = *raw_row;
-    if (info.join) row.push_back(joined_text(*raw_row, info.join_columns));
-    if (info.drop) {
-      std::vector<core::Cell> kept;
-      for (std::size_t c = 0; c < row.size(); ++c) {
-        if (std::find(info.drop_columns.begin(), info.drop_columns.end(), c) == info.drop_columns.end())
-          kept.push_back(row[c]);
-      }
-      row.clear();
-      for (auto position : info.new_order) row.push_back(kept.at(position));
-    }
-    if (row.size() == 4) row.insert(row.begin() + 2, core::Cell{act_value});
-    if (row.size() != 5) throw Error("the statement has " + std::to_string(row.size()) + " columns, not 5");
-
+  table.reserve(rows.size());
+  for (const auto* row : rows) {
+    const core::Cell joined_cell = info.join ? joined_text(*row, info.join_columns) : core::Cell{};
+    auto cell = [&](std::size_t i) -> const core::Cell& {
+      if (!sources[i]) return card_kind;
+      return *sources[i] == joined ? joined_cell : row->at(*sources[i]);
+    };
     core::Booking booking;
-    booking.time1 = date_of(row[0]);
-    booking.time2 = date_of(row[1]);
+    booking.time1 = date_of(cell(0));
+    booking.time2 = date_of(cell(1));
     if (!booking.time1 && !booking.time2) continue;
     if (!booking.time1) booking.time1 = booking.time2;
     booking.month = first_of_month(*booking.time1);
-    booking.act = text_of(row[2]);
-    booking.text = text_of(row[3]);
-    booking.val = amount_of(row[4]);
+    booking.act = text_of(cell(2));
+    booking.text = text_of(cell(3));
+    booking.val = amount_of(cell(4));
     table.push_back(std::move(booking));
   }
   return table;

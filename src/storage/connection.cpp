@@ -9,6 +9,10 @@ namespace zuna::storage {
 namespace {
 
 constexpr int BUSY_TIMEOUT_MS = 10000;
+// Larger encrypted pages mean far fewer page encryptions and MACs for the same data; every
+// keyed open and the export must agree on it.
+constexpr const char* CIPHER_PAGE_SIZE = "4096";
+
 
 // Encloses text in the quote character, doubling the quote character inside.
 std::string enclosed(std::string_view text, char quote) {
@@ -45,6 +49,7 @@ Connection::Connection(const std::filesystem::path& file, const PassPhrase& pass
     : file_(file), db_(open_file(file)) {
   require_sqlcipher(*this);
   execute("PRAGMA key = " + enclosed(pass_phrase.reveal(), '\''));
+  execute(std::string("PRAGMA cipher_page_size = ") + CIPHER_PAGE_SIZE);
 }
 
 Connection::Connection(const std::filesystem::path& file) : file_(file), db_(open_file(file)) {
@@ -79,6 +84,7 @@ void database_alter_encryption(EncryptionDirection direction, const std::filesys
         attach.bind(2, pass_phrase.reveal());
         attach.step();
       }
+      conn.execute(std::string("PRAGMA encrypted.cipher_page_size = ") + CIPHER_PAGE_SIZE);
       conn.execute("SELECT sqlcipher_export('encrypted')");
       conn.execute("DETACH DATABASE encrypted");
     }

@@ -71,8 +71,10 @@ void convert_amounts(RawTable& table, const AmountConverter& converter) {
 }
 
 RawTable read_with(const ReadingVariant& variant, const ReadSettings& settings, const std::filesystem::path& file,
-                   std::string_view mode) {
-  RawTable table = read_csv(file, csv_options(variant, settings));
+                   std::string_view mode, const std::vector<std::string>* expected_columns = nullptr) {
+  auto options = csv_options(variant, settings);
+  if (expected_columns) options.expected_columns = *expected_columns;
+  RawTable table = read_csv(file, options);
   parse_dates(table, settings.date_columns, mode);
   return table;
 }
@@ -85,7 +87,7 @@ bool all_missing(const RawTable& table, std::size_t column) {
 // The variant's result type and raw table, or nothing when the header does not match.
 std::optional<RecognizerResult> run_variant(const ReadingVariant& variant, const std::filesystem::path& file) {
   ReadSettings settings{variant.drop_column, variant.date_columns, variant.check_column};
-  RawTable table = read_with(variant, settings, file, "capy");
+  RawTable table = read_with(variant, settings, file, "capy", &variant.signature);
   if (table.columns != variant.signature) return std::nullopt;
   if (variant.reread) {
     settings = {variant.reread->drop_column, variant.reread->date_columns, variant.reread->check_column};

@@ -250,6 +250,7 @@ class CsvParser {
       if (i == drop) continue;
       table.columns.push_back(fields[i].empty() ? "Unnamed: " + std::to_string(i) : std::move(fields[i]));
     }
+    if (options_.expected_columns && table.columns != *options_.expected_columns) return table;
     std::vector<ColumnNumbers> numbers(table.columns.size());
     std::string plain;
 

@@ -29,6 +29,9 @@ struct CsvOptions {
   std::optional<std::size_t> drop_column;
   // Off for files of plain texts whose digits must not become numbers.
   bool recognise_numbers = true;
+  // When set, a header (after the dropped column) other than this ends the reading: the table
+  // then has its columns and no rows. Trying many formats on one file stays cheap that way.
+  std::optional<std::vector<std::string>> expected_columns;
 };
 
 // Reads a ";"-separated file into named columns; a column whose values are all German numbers

@@ -554,3 +554,22 @@ TEST(CsvReader, FyrstExportHeaderFollowsTheMarkerLine) {
 
 }  // namespace
 }  // namespace zuna::importer
+
+namespace zuna::importer {
+namespace {
+
+TEST(CsvReaderExpectedColumns, AnotherHeaderStopsBeforeTheRows) {
+  CsvOptions options;
+  options.expected_columns = std::vector<std::string>{"Datum", "Betrag"};
+  // The wide second line would be an error if the rows were read.
+  const auto other = read_csv_bytes("Tag;Wert\n1;2;3\n", options, "other.csv");
+  EXPECT_EQ(other.columns, (std::vector<std::string>{"Tag", "Wert"}));
+  EXPECT_TRUE(other.rows.empty());
+
+  const auto expected = read_csv_bytes("Datum;Betrag\n01.02.2024;-1,50\n", options, "expected.csv");
+  ASSERT_EQ(expected.rows.size(), 1u);
+  EXPECT_EQ(expected.rows[0][1], core::Cell{-1.5});
+}
+
+}  // namespace
+}  // namespace zuna::importer

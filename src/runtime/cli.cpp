@@ -128,6 +128,16 @@ Session start_session(const Invocation& inv) {
   return {std::move(state), std::move(database)};
 }
 
+// The categoriser of the working language with its classifier trained, as the data worker has it.
+classify::ClassificationProcess trained_categoriser(const Session& session, const core::LanguageDictionary& dictionary,
+                                                    storage::Connection& conn) {
+  const auto& language = session.state.lang_choice;
+  classify::ClassificationProcess categoriser(language, dictionary.language(language), session.state.paths.suppldata,
+                                              conn);
+  categoriser.machine_classifier().train_machinemodel(conn);
+  return categoriser;
+}
+
 // "import FILE" or "export FILE".
 std::pair<std::string, std::filesystem::path> transfer_arguments(const Invocation& inv) {
   const auto& args = inv.command_args;
@@ -208,10 +218,7 @@ int command_classify(const Invocation& inv, std::ostream& out) {
   const auto session = start_session(inv);
   auto conn = session.database.connect();
   const core::LanguageDictionary dictionary;
-  const auto& language = session.state.lang_choice;
-  classify::ClassificationProcess classifier(language, dictionary.language(language), session.state.paths.suppldata,
-                                             conn);
-  classifier.machine_classifier().train_machinemodel(conn);
+  const auto classifier = trained_categoriser(session, dictionary, conn);
 
   auto list = nlohmann::json::array();
   for (const auto& text : texts) {
@@ -303,11 +310,8 @@ int command_import(const Invocation& inv, std::ostream& out) {
   const auto session = start_session(inv);
   auto conn = session.database.connect();
   const core::LanguageDictionary dictionary;
-  const auto& language = session.state.lang_choice;
-  classify::ClassificationProcess categoriser(language, dictionary.language(language), session.state.paths.suppldata,
-                                              conn);
-  categoriser.machine_classifier().train_machinemodel(conn);
-  importer::DataFileHandler handler(dictionary.language(language),
+  const auto categoriser = trained_categoriser(session, dictionary, conn);
+  importer::DataFileHandler handler(dictionary.language(session.state.lang_choice),
                                     importer::RecognizerSet::for_process(session.state.paths.userdata));
 
   auto reports = nlohmann::json::array();

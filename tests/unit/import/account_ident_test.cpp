@@ -12,11 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "import/recognizer_set.hpp"
-
-namespace zuna::core {
-// Lets a failing comparison show a missing cell instead of its bytes.
-static void PrintTo(const Missing&, std::ostream* out) { *out << "<missing>"; }
-}  // namespace zuna::core
+#include "support/cell_printing.hpp"
 
 namespace zuna::importer {
 namespace {

@@ -12,11 +12,7 @@
 
 #include "import/parse_error.hpp"
 #include "support/temp_dir.hpp"
-
-namespace zuna::core {
-// Lets a failing comparison show a missing cell instead of its bytes.
-static void PrintTo(const Missing&, std::ostream* out) { *out << "<missing>"; }
-}  // namespace zuna::core
+#include "support/cell_printing.hpp"
 
 namespace zuna::importer {
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "import/parse_error.hpp"
+#include "import/statement_file.hpp"
 
 namespace zuna::importer {
 namespace {
@@ -70,11 +71,11 @@ void convert_amounts(RawTable& table, const AmountConverter& converter) {
   }
 }
 
-RawTable read_with(const ReadingVariant& variant, const ReadSettings& settings, const std::filesystem::path& file,
+RawTable read_with(const ReadingVariant& variant, const ReadSettings& settings, StatementFile& file,
                    std::string_view mode, const std::vector<std::string>* expected_columns = nullptr) {
   auto options = csv_options(variant, settings);
   if (expected_columns) options.expected_columns = *expected_columns;
-  RawTable table = read_csv(file, options);
+  RawTable table = read_csv_text(file.text(variant.encoding), options, file.path().string());
   parse_dates(table, settings.date_columns, mode);
   return table;
 }
@@ -85,7 +86,7 @@ bool all_missing(const RawTable& table, std::size_t column) {
 }
 
 // The variant's result type and raw table, or nothing when the header does not match.
-std::optional<RecognizerResult> run_variant(const ReadingVariant& variant, const std::filesystem::path& file) {
+std::optional<RecognizerResult> run_variant(const ReadingVariant& variant, StatementFile& file) {
   ReadSettings settings{variant.drop_column, variant.date_columns, variant.check_column};
   RawTable table = read_with(variant, settings, file, "capy", &variant.signature);
   if (table.columns != variant.signature) return std::nullopt;
@@ -155,7 +156,7 @@ std::optional<std::chrono::sys_days> dateadjuster(std::string_view text, std::st
   return std::chrono::sys_days(date);
 }
 
-RecognizerResult run_recognizer(const Recognizer& recognizer, const std::filesystem::path& file) {
+RecognizerResult run_recognizer(const Recognizer& recognizer, StatementFile& file) {
   for (const auto& variant : recognizer.variants) {
     try {
       if (auto result = run_variant(variant, file)) return std::move(*result);
@@ -174,8 +175,9 @@ Recognition RecognizerSet::account_info_identifier(const std::filesystem::path& 
 
   Recognition recognition;
   recognition.account_type = unknown_account_;
+  StatementFile statement(file);
   for (const Recognizer* recognizer : order) {
-    RecognizerResult result = run_recognizer(*recognizer, file);
+    RecognizerResult result = run_recognizer(*recognizer, statement);
     if (result.result_type == OTHER_ACCTYPE) continue;
     recognition.account_type = account_type_of(*this, result.result_type);
     recognition.raw = std::move(result.raw);

@@ -8,6 +8,7 @@
 
 #include "core/raw_table.hpp"
 #include "import/recognizer_set.hpp"
+#include "import/statement_file.hpp"
 
 namespace zuna::importer {
 
@@ -24,6 +25,6 @@ struct RecognizerResult {
 inline constexpr std::string_view OTHER_ACCTYPE = "other_acctype";
 
 // A variant that cannot read the file, or whose fix-ups fail, counts as a non-match.
-RecognizerResult run_recognizer(const Recognizer& recognizer, const std::filesystem::path& file);
+RecognizerResult run_recognizer(const Recognizer& recognizer, StatementFile& file);
 
 }  // namespace zuna::importer

@@ -110,7 +110,10 @@ class Utf8Collector {
   std::string text_;
 };
 
-std::string decode_file(const std::filesystem::path& file, Encoding encoding, const std::string& name) {
+}  // namespace
+
+std::string decode_file(const std::filesystem::path& file, Encoding encoding) {
+  const std::string name = file.string();
   FilePtr in(std::fopen(file.c_str(), "rb"));
   if (!in) throw ParseError(name, 0, "cannot be opened: " + std::generic_category().message(errno));
   std::error_code size_error;
@@ -126,6 +129,8 @@ std::string decode_file(const std::filesystem::path& file, Encoding encoding, co
   if (std::ferror(in.get())) throw ParseError(name, 0, "cannot be read: " + std::generic_category().message(errno));
   return collector.finish(carried);
 }
+
+namespace {
 
 std::string decode_bytes(std::string_view bytes, Encoding encoding, const std::string& name) {
   Utf8Collector collector(encoding, name, bytes.size());
@@ -401,9 +406,11 @@ class CsvParser {
 }  // namespace
 
 core::RawTable read_csv(const std::filesystem::path& file, const CsvOptions& options) {
-  const std::string name = file.string();
-  const std::string text = decode_file(file, options.encoding, name);
-  return CsvParser(without_byte_order_mark(text, options.encoding), options, name).read();
+  return read_csv_text(decode_file(file, options.encoding), options, file.string());
+}
+
+core::RawTable read_csv_text(std::string_view text, const CsvOptions& options, std::string_view name_for_errors) {
+  return CsvParser(without_byte_order_mark(text, options.encoding), options, std::string(name_for_errors)).read();
 }
 
 core::RawTable read_csv_bytes(std::string_view bytes, const CsvOptions& options, std::string_view name_for_errors) {

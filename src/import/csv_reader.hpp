@@ -44,6 +44,13 @@ core::RawTable read_csv(const std::filesystem::path& file, const CsvOptions& opt
 core::RawTable read_csv_bytes(std::string_view bytes, const CsvOptions& options,
                               std::string_view name_for_errors);
 
+// The file's text as UTF-8; throws ParseError when it cannot be read or is not valid text in the
+// encoding. A byte-order mark is kept: reading removes it.
+std::string decode_file(const std::filesystem::path& file, Encoding encoding);
+
+// Reads text already decoded from options.encoding; name_for_errors stands for the file.
+core::RawTable read_csv_text(std::string_view text, const CsvOptions& options, std::string_view name_for_errors);
+
 // "1.234,56", "-0,01", "+3": "." only between groups of exactly three digits, so a date such as
 // 28.06.2024 or a text such as 1.23 is no number.
 std::optional<double> parse_german_number(std::string_view text);

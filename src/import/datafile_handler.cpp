@@ -6,6 +6,7 @@
 
 #include "import/import_error.hpp"
 #include "storage/database.hpp"
+#include "storage/transaction.hpp"
 
 namespace zuna::importer {
 namespace {
@@ -184,6 +185,8 @@ void DataFileHandler::import_csv(const ImportItem& item, const classify::Classif
     throw ImportError("Err03", "no booking has an amount");
   table = as_step("Err04", [&] { return categoriser.categorize_rawdata(std::move(table), "csvdata"); });
   as_step("Err99", [&] {
+    // The bookings and the raw table are stored together or not at all.
+    storage::Transaction tx(conn);
     const auto raw_name = raw_table_name(item.name);
     std::int64_t id = 0;
     if (const auto existing = storage::get_datafile(conn, item.name)) {
@@ -195,8 +198,10 @@ void DataFileHandler::import_csv(const ImportItem& item, const classify::Classif
     rows.reserve(table.size());
     for (const auto& b : table)
       rows.push_back({0, b.time1, b.time2, b.month, b.act, b.text, b.val, b.cat, b.main_cat, id});
-    outcomes[item.name] = {recognition.full_name, storage::add_cleaned_data(conn, rows)};
+    const auto added = storage::add_cleaned_data(conn, rows);
     storage::store_rawdata(conn, raw_name, recognition.raw);
+    tx.commit();
+    outcomes[item.name] = {recognition.full_name, added};
   });
 }
 

@@ -50,10 +50,17 @@ Connection::Connection(const std::filesystem::path& file, const PassPhrase& pass
   require_sqlcipher(*this);
   execute("PRAGMA key = " + enclosed(pass_phrase.reveal(), '\''));
   execute(std::string("PRAGMA cipher_page_size = ") + CIPHER_PAGE_SIZE);
+  use_memory_for_scratch_work();
 }
 
 Connection::Connection(const std::filesystem::path& file) : file_(file), db_(open_file(file)) {
   require_sqlcipher(*this);
+  use_memory_for_scratch_work();
+}
+
+// Sorting and set operations otherwise spill to temporary files, each page of them encrypted.
+void Connection::use_memory_for_scratch_work() {
+  execute("PRAGMA temp_store = MEMORY");
 }
 
 void Connection::execute(std::string_view sql) {

@@ -27,6 +27,8 @@ class Connection {
   void check(int result, std::string_view doing) const;
 
  private:
+  void use_memory_for_scratch_work();
+
   std::filesystem::path file_;
   SqlitePtr db_;
 };

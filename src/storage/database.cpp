@@ -110,6 +110,31 @@ void insert_rows(Connection& conn, std::string_view table, std::string_view extr
   }
 }
 
+auto compared_columns(const Account_data& row) {
+  return std::tie(row.time1, row.time2, row.month, row.act, row.booking_text, row.booking_value, row.category,
+                  row.main_category, row.datafile_id);
+}
+
+std::vector<Account_data> stored_bookings_of_datasets(Connection& conn, const std::vector<const Account_data*>& rows) {
+  std::set<std::int64_t> ids;
+  bool without_dataset = false;
+  for (const auto* row : rows) {
+    if (row->datafile_id) {
+      ids.insert(*row->datafile_id);
+    } else {
+      without_dataset = true;
+    }
+  }
+  std::string condition = without_dataset ? "datafile_id IS NULL" : "0";
+  if (!ids.empty()) {
+    condition += " OR datafile_id IN (";
+    for (auto id : ids) condition += std::to_string(id) + (id == *ids.rbegin() ? ")" : ", ");
+  }
+  Statement st(conn, "SELECT id, " + booking_columns_with("datafile_id") + " FROM cleaned_data WHERE " + condition);
+  return read_rows<Account_data>(
+      st, [](const Statement& s, Account_data& row, int next) { row.datafile_id = s.optional_int(next); });
+}
+
 void delete_all(Connection& conn, std::string_view table) {
   Transaction tx(conn);
   conn.execute("DELETE FROM " + std::string(table));
@@ -346,18 +371,32 @@ std::vector<DatasetSummary> get_dataset_summaries(Connection& conn) {
 }
 
 std::size_t add_cleaned_data(Connection& conn, const std::vector<Account_data>& rows) {
-  const std::string nine = booking_columns_with("datafile_id");
   Transaction tx(conn);
-  insert_rows(conn, "cleaned_data_temp", "datafile_id", rows,
-              [](Statement& st, const Account_data& row, int next) { st.bind(next, row.datafile_id); });
-  // EXCEPT compares NULL as equal to NULL. Only bookings of the incoming datasets can be equal.
-  conn.execute("INSERT INTO cleaned_data (" + nine + ") SELECT " + nine + " FROM cleaned_data_temp EXCEPT SELECT " +
-               nine +
-               " FROM cleaned_data WHERE datafile_id IN (SELECT datafile_id FROM cleaned_data_temp) "
-               "OR (datafile_id IS NULL AND EXISTS (SELECT 1 FROM cleaned_data_temp WHERE datafile_id IS NULL)) "
-               "ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9");
-  const auto added = static_cast<std::size_t>(sqlite3_changes(conn.handle()));
-  conn.execute("DELETE FROM cleaned_data_temp");
+  std::vector<const Account_data*> incoming;
+  incoming.reserve(rows.size());
+  for (const auto& row : rows) incoming.push_back(&row);
+  // Ascending in all nine columns, NULL first and texts bytewise, as SQLite orders them.
+  const auto less = [](const Account_data* a, const Account_data* b) { return compared_columns(*a) < compared_columns(*b); };
+  const auto equal = [](const Account_data* a, const Account_data* b) { return compared_columns(*a) == compared_columns(*b); };
+  std::sort(incoming.begin(), incoming.end(), less);
+  incoming.erase(std::unique(incoming.begin(), incoming.end(), equal), incoming.end());
+
+  // Only bookings of the incoming datasets can be equal to an incoming one.
+  auto stored = stored_bookings_of_datasets(conn, incoming);
+  std::vector<const Account_data*> known;
+  for (const auto& row : stored) known.push_back(&row);
+  std::sort(known.begin(), known.end(), less);
+
+  std::size_t added = 0;
+  Statement insert(conn, "INSERT INTO cleaned_data (" + booking_columns_with("datafile_id") + ") VALUES (" +
+                             placeholders(9) + ")");
+  for (const auto* row : incoming) {
+    if (std::binary_search(known.begin(), known.end(), row, less)) continue;
+    insert.bind(bind_booking_columns(insert, *row), row->datafile_id);
+    insert.step();
+    insert.reset();
+    ++added;
+  }
   tx.commit();
   return added;
 }

@@ -6,7 +6,8 @@ class Connection;
 
 // Begins a transaction; commit() ends it, the destructor rolls back an uncommitted one
 // without throwing. A writing transaction takes the write lock at once, so that two processes
-// never both read and then wait on each other to write.
+// never both read and then wait on each other to write. Inside an open transaction it is a
+// savepoint, so that several operations can be made one.
 class Transaction {
  public:
   enum class Kind { Read, Write };
@@ -19,6 +20,7 @@ class Transaction {
 
  private:
   Connection& conn_;
+  bool nested_;
   bool open_ = true;
 };
 

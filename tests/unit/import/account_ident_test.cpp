@@ -156,7 +156,8 @@ TEST(AccountInfoIdentifier, TwoDigitYearsAreReadAgainAndMarked) {
     const auto recognizer = std::find_if(set.recognizers().begin(), set.recognizers().end(),
                                          [&](const Recognizer& r) { return r.name == c.recognizer; });
     ASSERT_NE(recognizer, set.recognizers().end());
-    const RecognizerResult result = run_recognizer(*recognizer, bank_file(c.file));
+    StatementFile file(bank_file(c.file));
+    const RecognizerResult result = run_recognizer(*recognizer, file);
     EXPECT_EQ(result.result_type, c.result_type);
     const Cell& date = cell(result.raw, c.date_column, 0);
     ASSERT_TRUE(std::holds_alternative<sys_seconds>(date));
@@ -180,8 +181,10 @@ TEST(AccountInfoIdentifier, ARecognizerThatFailsCountsAsNoMatch) {
   const auto apobank = std::find_if(set.recognizers().begin(), set.recognizers().end(),
                                     [](const Recognizer& r) { return r.name == "apobank"; });
   ASSERT_NE(apobank, set.recognizers().end());
-  EXPECT_EQ(run_recognizer(*apobank, bank_file("fyrst.csv")).result_type, OTHER_ACCTYPE);
-  EXPECT_EQ(run_recognizer(*apobank, bank_file("no_such_file.csv")).result_type, OTHER_ACCTYPE);
+  for (const auto* name : {"fyrst.csv", "no_such_file.csv"}) {
+    StatementFile file(bank_file(name));
+    EXPECT_EQ(run_recognizer(*apobank, file).result_type, OTHER_ACCTYPE);
+  }
 }
 
 // Two recognizers accept Fidor files; the one listed first in the file sorts last by name.
@@ -212,6 +215,9 @@ TEST(GetAcctypeFullname, RefinesTheStandardFormatsByTheirFirstField) {
   };
   const std::vector<Case> cases = {
       {"standform1_giro", "standard1_volksbank.csv", "Volksbank Girokonto"},
+      {"standform1_giro", "standard1_genossenschaft.csv", "Genossenschaftsbank Girokonto"},
+      {"standform1_giro", "standard1_mlp.csv", "MLP Banking Girokonto"},
+      {"standform1_giro", "standard1_triodos.csv", "Triodos Girokonto"},
       {"standform1_giro", "standard1_unknown_bank_two_digit_years.csv", "Unknown bank account"},
       {"standform2_giro", "standard2_norisbank.csv", "Norisbank Girokonto"},
       {"standform2_giro", "standard2_deutsche_bank.csv", "Deutsche Bank Girokonto"},

@@ -6,6 +6,7 @@
 #include "storage/date_encoding.hpp"
 #include "storage/statement.hpp"
 #include "storage/storage_error.hpp"
+#include "storage/transaction.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zuna::storage {
@@ -152,6 +153,22 @@ TEST_F(DatabaseTest, AFailedAddLeavesBookingsAndScratchTableAsTheyWere) {
   EXPECT_THROW(add_cleaned_data(conn, {booking(sys_days(2024y / May / 3), "REWE", -23.5, id)}), StorageError);
   EXPECT_EQ(scalar("SELECT count(*) FROM cleaned_data"), 1);
   EXPECT_EQ(scalar("SELECT count(*) FROM cleaned_data_temp"), 0);
+}
+
+TEST_F(DatabaseTest, OperationsInsideATransactionAreUndoneWithIt) {
+  {
+    Transaction outer(conn);
+    add_cleaned_data(conn, {booking(sys_days(2024y / May / 1), "Miete", -800, add_session("umsatz.csv"))});
+  }
+  EXPECT_EQ(scalar("SELECT count(*) FROM cleaned_data"), 0);
+  EXPECT_EQ(scalar("SELECT count(*) FROM datafiles"), 0);
+
+  Transaction outer(conn);
+  const auto id = add_session("umsatz.csv");
+  refuse_inserts_into("cleaned_data");
+  EXPECT_THROW(add_cleaned_data(conn, {booking(sys_days(2024y / May / 3), "REWE", -23.5, id)}), StorageError);
+  outer.commit();
+  EXPECT_EQ(scalar("SELECT count(*) FROM datafiles"), 1);
 }
 
 TEST_F(DatabaseTest, BookingsAreReadNewestFirst) {

@@ -16,6 +16,7 @@
 #include "core/language_dictionary.hpp"
 #include "import/datafile_handler.hpp"
 #include "import/import_item.hpp"
+#include "runtime/analysis_flow.hpp"
 #include "runtime/legacy_takeover.hpp"
 #include "runtime/rules_transfer.hpp"
 #include "runtime/startup_setup.hpp"
@@ -35,12 +36,18 @@ Global options:
 Commands:
   init                         run the start-up set-up (a first start included); print the user-data folder
   datasets [--json]            list the stored datasets: id, name, account, process type, bookings
-  import [--json] FILE...      import bank statements; per file: dataset name, result (ok or the
+  import [--json] [--cashbook] FILE...
+                               import bank statements (CSV, camt.052 XML, ZUNA workbooks) or, with
+                               --cashbook, the cash book; per file: dataset name, result (ok or the
                                error code), account, bookings added
   rules import FILE            replace the category rules of the working language by those of FILE
   rules export FILE            write the category rules of the working language to FILE
   training import FILE         add the training texts of FILE to those of the working language
   training export FILE         write the training texts of the working language to FILE
+  analyse [--cashbook] [--longterm] [--roundies] [--holidays] [--join NEW=A,B[,C...]]...
+          [--export NAME]... [--out DIR] [--charts all_plots|no_cat_vio]
+                               run an analysis as the window does; prints what each step did
+  close-session                remove this session's datasets, as closing the window does
   classify [--machine] [--json] (TEXT... | --file FILE)
                                categorise texts: search strings first, then the classifier
                                (--machine: the classifier only)
@@ -299,9 +306,11 @@ int command_init(const Invocation& inv, std::ostream& out) {
 // Every file is tried; exit 1 when any failed.
 int command_import(const Invocation& inv, std::ostream& out) {
   bool json = false;
+  bool cashbook = false;
   std::vector<std::filesystem::path> files;
   for (const auto& arg : inv.command_args) {
     if (arg == "--json") json = true;
+    else if (arg == "--cashbook") cashbook = true;
     else if (arg.starts_with("--")) throw UsageError("unexpected argument " + arg);
     else files.emplace_back(arg);
   }
@@ -316,7 +325,7 @@ int command_import(const Invocation& inv, std::ostream& out) {
 
   auto reports = nlohmann::json::array();
   for (const auto& file : files) {
-    const auto item = importer::make_import_item(file);
+    const auto item = importer::make_import_item(file, cashbook);
     handler.process_data(item, categoriser, conn);
     const auto failed = handler.error_codes.find(item.name);
     const auto outcome = handler.outcomes.find(item.name);
@@ -331,12 +340,95 @@ int command_import(const Invocation& inv, std::ostream& out) {
   return handler.error_codes.empty() ? 0 : 1;
 }
 
+// "NEW=A,B,C": the new dataset's name and the datasets it joins.
+prepare::DataPreparation::Join parse_join(const std::string& value) {
+  const auto equals = value.find('=');
+  if (equals == std::string::npos) throw UsageError("--join needs NEW=A,B[,C...]");
+  prepare::DataPreparation::Join join{value.substr(0, equals), {}};
+  std::string rest = value.substr(equals + 1);
+  for (std::size_t start = 0;;) {
+    const auto comma = rest.find(',', start);
+    join.datasets.push_back(rest.substr(start, comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return join;
+}
+
+struct AnalyseArguments {
+  AnalysisFlow::Options options;
+  std::optional<std::filesystem::path> out;
+  std::string charts;
+};
+
+AnalyseArguments parse_analyse_arguments(const std::vector<std::string>& args) {
+  AnalyseArguments parsed;
+  auto& options = parsed.options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const auto& arg = args[i];
+    if (arg == "--cashbook") options.cashbook = true;
+    else if (arg == "--longterm") options.longterm = true;
+    else if (arg == "--roundies") options.roundies = true;
+    else if (arg == "--holidays") options.holidays = true;
+    else if (arg == "--join") options.joins.push_back(parse_join(take_value(args, i)));
+    else if (arg == "--export") options.export_names.push_back(take_value(args, i));
+    else if (arg == "--out") parsed.out = take_value(args, i);
+    else if (arg == "--charts") parsed.charts = take_value(args, i);
+    else throw UsageError("unexpected argument " + arg);
+  }
+  if (!parsed.charts.empty() && parsed.charts != "all_plots" && parsed.charts != "no_cat_vio")
+    throw UsageError("--charts takes all_plots or no_cat_vio");
+  return parsed;
+}
+
+void print_analysis_report(const AnalysisFlow::Report& report, std::ostream& out) {
+  if (report.cashbook) {
+    for (const auto& name : report.cashbook->successes) out << "cashbook\tok\t" << name << '\n';
+    for (const auto& item : report.cashbook->errors) out << "cashbook\terror\t" << item << '\n';
+    if (report.cashbook->successes.empty() && report.cashbook->errors.empty()) out << "cashbook\tno data\n";
+  }
+  for (const auto& [step, change] : report.steps)
+    out << step << '\t' << (change.created ? "created" : "extended") << '\t' << change.name << '\t' << change.added
+        << '\n';
+}
+
+// Steps 2 to 9 of an analysis; the result folder defaults to the last-used import folder.
+int command_analyse(const Invocation& inv, std::ostream& out) {
+  const auto args = parse_analyse_arguments(inv.command_args);
+  const auto session = start_session(inv);
+  std::filesystem::path result_dir = args.out ? *args.out : session.state.dir_result;
+  if (result_dir.empty()) result_dir = session.state.dir_lastuse;
+  const core::LanguageDictionary dictionary;
+  const auto& language = session.state.lang_choice;
+  const AnalysisFlow flow(language, dictionary.language(language));
+  auto conn = session.database.connect();
+  const auto report = flow.run(conn, args.options);
+  print_analysis_report(report, out);
+  for (const auto& name : report.export_names) out << "export\tpending\t" << name << '\n';
+  out << "export\tnot available yet: the analysis stops after the long-term data (result folder "
+      << result_dir.string() << ")\n";
+  return 0;
+}
+
+int command_close_session(const Invocation& inv, std::ostream& out) {
+  parse_flags(inv.command_args, {});
+  const auto session = start_session(inv);
+  const core::LanguageDictionary dictionary;
+  const auto& language = session.state.lang_choice;
+  const prepare::DataPreparation preparation(language, dictionary.language(language));
+  auto conn = session.database.connect();
+  for (const auto& name : preparation.delete_session_data(conn)) out << "removed\t" << name << '\n';
+  return 0;
+}
+
 using Command = std::function<int(const Invocation&, std::ostream&)>;
 
 const std::map<std::string, Command>& commands() {
   static const std::map<std::string, Command> table = {{"init", command_init},
                                                        {"datasets", command_datasets},
                                                        {"import", command_import},
+                                                       {"analyse", command_analyse},
+                                                       {"close-session", command_close_session},
                                                        {"rules", command_rules},
                                                        {"training", command_training},
                                                        {"classify", command_classify}};

@@ -135,6 +135,16 @@ std::vector<Account_data> stored_bookings_of_datasets(Connection& conn, const st
       st, [](const Statement& s, Account_data& row, int next) { row.datafile_id = s.optional_int(next); });
 }
 
+// A LIKE pattern, backslash escaping, matching every text that contains part literally.
+std::string like_containing(std::string_view part) {
+  std::string pattern = "%";
+  for (char c : part) {
+    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "%";
+}
+
 void delete_all(Connection& conn, std::string_view table) {
   Transaction tx(conn);
   conn.execute("DELETE FROM " + std::string(table));
@@ -425,6 +435,18 @@ void delete_cashbooksums_cleaned_data(Connection& conn, std::string_view categor
   tx.commit();
 }
 
+void delete_dataset_cashbooksums(Connection& conn, std::int64_t datafile_id, std::string_view category_part,
+                                 std::string_view text_part) {
+  Transaction tx(conn);
+  Statement st(conn, "DELETE FROM cleaned_data WHERE datafile_id = ?1 AND category LIKE ?2 ESCAPE '\\' "
+                     "AND booking_text LIKE ?3 ESCAPE '\\'");
+  st.bind(1, datafile_id);
+  st.bind(2, like_containing(category_part));
+  st.bind(3, like_containing(text_part));
+  st.step();
+  tx.commit();
+}
+
 void change_cats_data(Connection& conn, std::string_view process_type, const OptionalText& category,
                       const OptionalText& main_category, std::int64_t row_id) {
   Transaction tx(conn);
@@ -512,12 +534,17 @@ std::vector<Roundies_data> get_roundies_data(Connection& conn) {
 void remove_roundies_data(Connection& conn) { delete_all(conn, "roundies_data"); }
 
 void store_rawdata(Connection& conn, std::string_view table, const core::RawTable& raw) {
+  store_rawdata(conn, table, raw, raw.columns);
+}
+
+void store_rawdata(Connection& conn, std::string_view table, const core::RawTable& raw,
+                   const std::vector<std::string>& col_names) {
   const auto names = unique_column_names(raw.columns);
   const auto types = column_types(raw);
   std::string definition;
   for (std::size_t c = 0; c < names.size(); ++c) definition += quote_identifier(names[c]) + " " + types[c] + ", ";
   definition += std::string(RAW_NAMES_COLUMN) + " TEXT";
-  const std::string joined_names = join_names(raw.columns);
+  const std::string joined_names = join_names(col_names);
   const int names_index = static_cast<int>(names.size()) + 1;
 
   Transaction tx(conn);

@@ -41,6 +41,10 @@ std::vector<Account_data> get_cleaned_data(Connection& conn, std::string_view fi
 // Rows whose category and booking text match the two LIKE patterns.
 void delete_cashbooksums_cleaned_data(Connection& conn, std::string_view category_pattern,
                                       std::string_view text_pattern);
+// Bookings of one dataset whose category contains category_part and whose booking text contains
+// text_part, ASCII case ignored; "%" and "_" in the parts are plain characters.
+void delete_dataset_cashbooksums(Connection& conn, std::int64_t datafile_id, std::string_view category_part,
+                                 std::string_view text_part);
 // "cashbook" changes a cash-book row, any other process type a booking.
 void change_cats_data(Connection& conn, std::string_view process_type, const OptionalText& category,
                       const OptionalText& main_category, std::int64_t row_id);
@@ -63,6 +67,9 @@ void remove_roundies_data(Connection& conn);
 // Raw tables of imported files: the file's columns, then "col_names" with the raw column names
 // joined by "|". Storing replaces a table of the same name.
 void store_rawdata(Connection& conn, std::string_view table, const core::RawTable& raw);
+// The same with other names in "col_names" than the columns', as a report's names in the user's language.
+void store_rawdata(Connection& conn, std::string_view table, const core::RawTable& raw,
+                   const std::vector<std::string>& col_names);
 core::RawTable get_rawdata(Connection& conn, std::string_view table);  // storage order
 void delete_rawdata(Connection& conn, std::string_view table);
 

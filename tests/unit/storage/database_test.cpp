@@ -286,6 +286,19 @@ TEST_F(DatabaseTest, CashbookSumRowsAreDeletedByPattern) {
   EXPECT_THAT(texts_of("umsatz.csv"), ElementsAre("Geldautomat"));
 }
 
+TEST_F(DatabaseTest, DatasetCashbookSumsAreFoundByLiteralPartsWithinTheOneDataset) {
+  const auto giro = add_session("giro.csv");
+  const auto karte = add_session("karte.csv", "Kreditkarte");
+  for (const auto id : {giro, karte}) {
+    add_cleaned_data(conn, {booking(sys_days(2024y / May / 1), "Summe 100% bar", 40, id, "Bar_Giro", "x"),
+                            booking(sys_days(2024y / May / 2), "Summe 100x bar", 40, id, "Bar_Giro", "x"),
+                            booking(sys_days(2024y / May / 3), "summe 100% BAR", 40, id, "BarxGiro", "x")});
+  }
+  delete_dataset_cashbooksums(conn, giro, "bar_giro", "Summe 100%");
+  EXPECT_THAT(texts_of("giro.csv"), ElementsAre("summe 100% BAR", "Summe 100x bar"));
+  EXPECT_EQ(texts_of("karte.csv").size(), 3u);
+}
+
 TEST_F(DatabaseTest, CategoryRenamesReachBookingsAndCashbookButNotRoundies) {
   const auto id = add_session("umsatz.csv");
   add_cleaned_data(conn, {booking(sys_days(2024y / May / 1), "REWE", -1, id, "Essen", "Alltag")});

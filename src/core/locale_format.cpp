@@ -333,6 +333,89 @@ CldrShortDate cldr_short_date_for(std::string_view locale_name) {
   return CldrShortDate::German;
 }
 
+namespace {
+
+// A backslash makes a workbook show the next character as it is instead of reading a code.
+bool is_format_code_character(char c) {
+  const bool ascii_alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return ascii_alnum || std::string_view("\"#?@*_;[]%\\,.+").find(c) != std::string_view::npos;
+}
+
+std::string escaped_format_literal(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (is_format_code_character(c)) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::optional<std::string_view> excel_date_directive(char letter) {
+  switch (letter) {
+    case 'd': return "dd";
+    case 'm': return "mm";
+    case 'Y': return "yyyy";
+    case 'H': return "HH";
+    case 'M': return "mm";
+    case 'S': return "ss";
+    case 'y': return "yy";
+    case 'b':
+    case 'h': return "mmm";
+    case 'B': return "mmmm";
+    case 'e': return "d";
+    case 'a': return "ddd";
+    case 'A': return "dddd";
+    case 'D': return "mm/dd/yy";
+    case 'F': return "yyyy-mm-dd";
+    case '%': return "\\%";
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string excel_date_format(std::string_view strftime_pattern) {
+  std::string out;
+  for (std::size_t i = 0; i < strftime_pattern.size(); ++i) {
+    const char c = strftime_pattern[i];
+    if (c != '%' || i + 1 == strftime_pattern.size()) {
+      // Points and commas between the parts of a date show as written; they need no escape.
+      out += c == '.' || c == ',' ? std::string(1, c) : escaped_format_literal(std::string_view(&c, 1));
+      continue;
+    }
+    char letter = strftime_pattern[++i];
+    // glibc's flags and E/O modifiers; of them only "-" (no padding) shows in a workbook.
+    bool unpadded = false;
+    while (std::string_view("-_0^#EO").find(letter) != std::string_view::npos &&
+           i + 1 < strftime_pattern.size()) {
+      unpadded = unpadded || letter == '-';
+      letter = strftime_pattern[++i];
+    }
+    if (const auto code = excel_date_directive(letter)) {
+      const bool padded_pair = code->size() == 2 && (*code)[0] == (*code)[1];
+      out += unpadded && padded_pair ? code->substr(0, 1) : *code;
+    }
+  }
+  return out;
+}
+
+std::string excel_date_format(CldrShortDate language) {
+  std::string out;
+  for (const char c : cldr_short_date_pattern(language)) {
+    out += c;
+    if (c == 'y') out += 'y';
+  }
+  return out;
+}
+
+std::string excel_currency_format(std::string_view currency_symbol, bool symbol_before_amount) {
+  const std::string symbol = escaped_format_literal(currency_symbol);
+  if (symbol_before_amount) {
+    return "_-* " + symbol + "#,##0.00_-;[Red]-* " + symbol + "#,##0.00_-";
+  }
+  return "_-* #,##0.00_-" + symbol + ";[Red]-* #,##0.00_-" + symbol;
+}
+
 LocaleFormat::LocaleFormat(const std::string& locale_name, ConventionsOverride override) {
   LocalePtr opened = open_locale(locale_name, locale_name_);
   fell_back_ = locale_name_ != locale_name;
@@ -382,6 +465,18 @@ std::string LocaleFormat::date(std::chrono::sys_days day) const {
   const std::size_t length =
       strftime_l(buffer.data(), buffer.size(), "%x", &tm, handle_->locale.get());
   return Utf8Converter(handle_->codeset)(std::string_view(buffer.data(), length));
+}
+
+std::string LocaleFormat::excel_date_format() const {
+#ifdef _WIN32
+  return core::excel_date_format(cldr_short_date_for(locale_name_));
+#else
+  return core::excel_date_format(date_format_);
+#endif
+}
+
+std::string LocaleFormat::excel_currency_format() const {
+  return core::excel_currency_format(conventions_.currency_symbol, symbol_before_amount());
 }
 
 const std::string& LocaleFormat::month_abbrev(unsigned month) const {

@@ -49,6 +49,17 @@ std::string_view cldr_short_date_pattern(CldrShortDate language);
 // "United States", German otherwise (Windows locale names spell out the country).
 CldrShortDate cldr_short_date_for(std::string_view locale_name);
 
+// Workbook (Excel) number formats. A strftime date pattern translates directive by directive:
+// %d dd, %m mm, %Y yyyy, %H HH, %M mm, %S ss, and also %y yy, %b and %h mmm, %B mmmm, %e d,
+// %a ddd, %A dddd, %D mm/dd/yy, %F yyyy-mm-dd, %% %, the flag "-" unpadded (%-d d); other
+// directives are left out. Characters that a workbook would read as format codes are escaped,
+// so that they show as written.
+std::string excel_date_format(std::string_view strftime_pattern);
+// A CLDR pattern with every y doubled ("dd.MM.yy" becomes "dd.MM.yyyy").
+std::string excel_date_format(CldrShortDate language);
+// Two decimals, grouped, negatives red, the symbol on the side where the locale puts it.
+std::string excel_currency_format(std::string_view currency_symbol, bool symbol_before_amount);
+
 enum class ConventionsOverride { Apply, Skip };
 
 // The one formatter of text meant for people. Reads everything from its own copy of the named
@@ -79,6 +90,11 @@ class LocaleFormat {
   // month is 1 to 12; anything else throws std::out_of_range.
   const std::string& month_abbrev(unsigned month) const;
   const std::string& month_full(unsigned month) const;
+
+  // The locale's date representation as a workbook date format (on Windows, whose locales give
+  // no pattern, the CLDR pattern of cldr_short_date_for).
+  std::string excel_date_format() const;
+  std::string excel_currency_format() const;
 
   const std::string& decimal_point() const { return conventions_.decimal_point; }
   const std::string& currency_symbol() const { return conventions_.currency_symbol; }

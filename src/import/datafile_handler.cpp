@@ -4,7 +4,10 @@
 
 #include <iostream>
 
+#include "import/camt_import.hpp"
 #include "import/import_error.hpp"
+#include "import/workbook_sheets.hpp"
+#include "import/xlsx_reader.hpp"
 #include "storage/database.hpp"
 #include "storage/transaction.hpp"
 
@@ -155,7 +158,8 @@ core::TransactionTable normalise_statement(const Recognition& recognition, const
 }
 
 DataFileHandler::DataFileHandler(const core::DictLanguage& dictionary, const RecognizerSet& recognizers)
-    : recognizers_(recognizers),
+    : dictionary_(dictionary),
+      recognizers_(recognizers),
       act_value_(core::text(core::section(dictionary, "DataFile_Handler_vars"), "act_value", 0)) {}
 
 void DataFileHandler::process_data(const ImportItem& item, const classify::ClassificationProcess& categoriser,
@@ -163,8 +167,12 @@ void DataFileHandler::process_data(const ImportItem& item, const classify::Class
   try {
     if (item.type == "csv_rawdata") {
       import_csv(item, categoriser, conn);
-    } else if (item.type == "xml_rawdata" || item.type == "xls_rawdata" || item.type == "xls_cashbook") {
-      throw ImportError("Err01", "reading this kind of file is not available yet");
+    } else if (item.type == "xml_rawdata") {
+      import_xml(item, categoriser, conn);
+    } else if (item.type == "xls_rawdata") {
+      import_workbook(item, categoriser, conn);
+    } else if (item.type == "xls_cashbook") {
+      import_cashbook(item, categoriser, conn);
     } else {
       throw ImportError("Err00", "neither a CSV, an XML nor a workbook file");
     }
@@ -184,24 +192,73 @@ void DataFileHandler::import_csv(const ImportItem& item, const classify::Classif
   if (std::none_of(table.begin(), table.end(), [](const core::Booking& b) { return b.val.has_value(); }))
     throw ImportError("Err03", "no booking has an amount");
   table = as_step("Err04", [&] { return categoriser.categorize_rawdata(std::move(table), "csvdata"); });
+  store_statement(item, recognition.full_name, table, RawRows{recognition.raw, recognition.raw.columns}, conn);
+}
+
+void DataFileHandler::import_xml(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                                 storage::Connection& conn) {
+  CamtReport report = read_camt_report(item.path, dictionary_);
+  report.table = as_step("Err04", [&] { return categoriser.categorize_rawdata(std::move(report.table), "xmldata"); });
+  store_statement(item, report.account_id, report.table, RawRows{report.raw, report.raw_header}, conn);
+}
+
+void DataFileHandler::import_workbook(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                                      storage::Connection& conn) {
+  const auto& export_vars = core::section(dictionary_, "DataExport_vars");
+  const auto rows = as_step("Err01", [&] {
+    return XlsxReader(item.path).read_sheet(core::text(export_vars, "sheetname_basis", 0));
+  });
+  const auto not_assigned = core::text(core::section(dictionary_, "DataFile_Handler_vars"), "accname_labels", 1);
+  const auto& headers = core::texts(export_vars, "sheetname_basis", 1);
+  auto sheet = as_step("Err02", [&] { return read_prepared_sheet(rows, headers, not_assigned); });
+  sheet.table = categoriser.assign_maincats(std::move(sheet.table));
+  store_statement(item, sheet.account, sheet.table, std::nullopt, conn);
+}
+
+void DataFileHandler::import_cashbook(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                                      storage::Connection& conn) {
+  const auto& handler_vars = core::section(dictionary_, "DataFile_Handler_vars");
+  const auto table = as_step("Err01", [&] {
+    const auto rows = XlsxReader(item.path).read_sheet(core::text(handler_vars, "cashbookvars_name", 0));
+    auto entries = read_cashbook_sheet(rows, core::text(handler_vars, "cashbookvars_name", 1));
+    return categoriser.categorize_rawdata(std::move(entries), "cashbook");
+  });
+  as_step("Err99", [&] {
+    storage::Transaction tx(conn);
+    if (!storage::get_datafile(conn, item.name))
+      storage::add_datafile(conn, {0, item.name, std::nullopt, std::nullopt, "cashbook"});
+    std::vector<storage::Cashbook_data> rows;
+    rows.reserve(table.size());
+    for (const auto& b : table)
+      rows.push_back({0, b.time1, b.time2, b.month, b.act, b.text, b.val, b.cat, b.main_cat, b.acc_name, b.cashcat});
+    storage::add_cashbook_data(conn, rows);
+    tx.commit();
+    outcomes[item.name] = {"", rows.size()};
+  });
+}
+
+void DataFileHandler::store_statement(const ImportItem& item, const std::string& account,
+                                      const core::TransactionTable& table, std::optional<RawRows> raw,
+                                      storage::Connection& conn) {
   as_step("Err99", [&] {
     // The bookings and the raw table are stored together or not at all.
     storage::Transaction tx(conn);
-    const auto raw_name = raw_table_name(item.name);
+    const std::optional<std::string> raw_name =
+        raw ? std::optional<std::string>(raw_table_name(item.name)) : std::nullopt;
     std::int64_t id = 0;
     if (const auto existing = storage::get_datafile(conn, item.name)) {
       id = existing->id;
     } else {
-      id = storage::add_datafile(conn, {0, item.name, recognition.full_name, raw_name, "session"});
+      id = storage::add_datafile(conn, {0, item.name, account, raw_name, "session"});
     }
     std::vector<storage::Account_data> rows;
     rows.reserve(table.size());
     for (const auto& b : table)
       rows.push_back({0, b.time1, b.time2, b.month, b.act, b.text, b.val, b.cat, b.main_cat, id});
     const auto added = storage::add_cleaned_data(conn, rows);
-    storage::store_rawdata(conn, raw_name, recognition.raw);
+    if (raw) storage::store_rawdata(conn, *raw_name, raw->table, raw->header);
     tx.commit();
-    outcomes[item.name] = {recognition.full_name, added};
+    outcomes[item.name] = {account, added};
   });
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "classify/classification_process.hpp"
 #include "core/language_dictionary.hpp"
@@ -35,9 +36,24 @@ class DataFileHandler {
   std::map<std::string, Outcome> outcomes;
 
  private:
+  // Raw rows kept beside the bookings, and the header names stored with them.
+  struct RawRows {
+    const core::RawTable& table;
+    const std::vector<std::string>& header;
+  };
+
   void import_csv(const ImportItem& item, const classify::ClassificationProcess& categoriser,
                   storage::Connection& conn);
+  void import_xml(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                  storage::Connection& conn);
+  void import_workbook(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                       storage::Connection& conn);
+  void import_cashbook(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                       storage::Connection& conn);
+  void store_statement(const ImportItem& item, const std::string& account, const core::TransactionTable& table,
+                       std::optional<RawRows> raw, storage::Connection& conn);
 
+  const core::DictLanguage& dictionary_;
   const RecognizerSet& recognizers_;
   std::string act_value_;
 };

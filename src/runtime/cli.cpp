@@ -17,6 +17,7 @@
 #include "import/datafile_handler.hpp"
 #include "import/import_item.hpp"
 #include "runtime/analysis_flow.hpp"
+#include "runtime/data_worker_session.hpp"
 #include "runtime/legacy_takeover.hpp"
 #include "runtime/rules_transfer.hpp"
 #include "runtime/startup_setup.hpp"
@@ -303,7 +304,18 @@ int command_init(const Invocation& inv, std::ostream& out) {
   return 0;
 }
 
-// Every file is tried; exit 1 when any failed.
+std::map<std::string, std::size_t> bookings_per_dataset(storage::Connection& conn) {
+  std::map<std::string, std::size_t> counts;
+  for (const auto& summary : storage::get_dataset_summaries(conn)) counts[summary.datafile.filename.value_or("")] = static_cast<std::size_t>(summary.bookings);
+  return counts;
+}
+
+std::size_t count_in(const std::map<std::string, std::size_t>& counts, const std::string& name) {
+  const auto found = counts.find(name);
+  return found == counts.end() ? 0 : found->second;
+}
+
+// Every file is tried, by the data worker as the window has it done; exit 1 when any failed.
 int command_import(const Invocation& inv, std::ostream& out) {
   bool json = false;
   bool cashbook = false;
@@ -317,27 +329,39 @@ int command_import(const Invocation& inv, std::ostream& out) {
   if (files.empty()) throw UsageError("import needs at least one FILE");
 
   const auto session = start_session(inv);
-  auto conn = session.database.connect();
   const core::LanguageDictionary dictionary;
-  const auto categoriser = trained_categoriser(session, dictionary, conn);
-  importer::DataFileHandler handler(dictionary.language(session.state.lang_choice),
-                                    importer::RecognizerSet::for_process(session.state.paths.userdata));
+  DataWorkerSession worker(session.state.paths, session.state.locale_set,
+                           dictionary.language(session.state.lang_choice));
+  std::vector<importer::ImportItem> items;
+  auto request = nlohmann::json::array();
+  for (const auto& file : files) {
+    items.push_back(importer::make_import_item(file, cashbook));
+    request.push_back({items.back().name, items.back().path.string(), items.back().type});
+  }
+  auto conn = session.database.connect();
+  const auto before = bookings_per_dataset(conn);
+  worker.driver().send("rawimport_start", {request, cashbook ? "cashbook" : "raw_data"});
+  const auto error_codes =
+      worker.driver().wait_for("rawimport_end").payload.at(0).get<std::map<std::string, std::string>>();
+  const auto after = bookings_per_dataset(conn);
 
   auto reports = nlohmann::json::array();
-  for (const auto& file : files) {
-    const auto item = importer::make_import_item(file, cashbook);
-    handler.process_data(item, categoriser, conn);
-    const auto failed = handler.error_codes.find(item.name);
-    const auto outcome = handler.outcomes.find(item.name);
-    const std::string result = failed != handler.error_codes.end() ? failed->second : "ok";
-    const std::string account = outcome != handler.outcomes.end() ? outcome->second.account : "";
-    const std::size_t added = outcome != handler.outcomes.end() ? outcome->second.added : 0;
+  for (const auto& item : items) {
+    const auto failed = error_codes.find(item.name);
+    const std::string result = failed != error_codes.end() ? failed->second : "ok";
+    std::string account;
+    std::size_t added = 0;
+    if (result == "ok") {
+      account = storage::get_datafile(conn, item.name).value_or(storage::Datafile{}).account_name.value_or("");
+      added = item.type == "xls_cashbook" ? storage::get_cashbook_data(conn).size()
+                                          : count_in(after, item.name) - count_in(before, item.name);
+    }
     if (!json) out << item.name << '\t' << result << '\t' << account << '\t' << added << '\n';
     reports.push_back({{"name", item.name}, {"path", item.path.string()}, {"type", item.type}, {"result", result},
                        {"account", account}, {"added", added}});
   }
   if (json) out << nlohmann::json{{"files", reports}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  return handler.error_codes.empty() ? 0 : 1;
+  return error_codes.empty() ? 0 : 1;
 }
 
 // "NEW=A,B,C": the new dataset's name and the datasets it joins.
@@ -392,6 +416,36 @@ void print_analysis_report(const AnalysisFlow::Report& report, std::ostream& out
         << '\n';
 }
 
+// The export as the data worker runs it; one line per reply: "export" with "workbooks", "ok" and
+// the evaluation folder, "nothing to export", or "error", the reply's key and its text.
+int run_export(const Session& session, const core::LanguageDictionary& dictionary,
+               const std::filesystem::path& result_dir, const std::vector<std::string>& names,
+               const std::string& plot_selection, std::ostream& out) {
+  const auto& language = dictionary.language(session.state.lang_choice);
+  const auto& window_texts = core::section(language, "GUI_Windows_vars");
+  DataWorkerSession worker(session.state.paths, session.state.locale_set, language);
+  worker.driver().send("start_export", {result_dir.string(), names, plot_selection});
+  for (;;) {
+    const auto reply = worker.driver().wait_for("export");
+    const auto key = reply.payload.at(0).get<std::string>();
+    if (reply.key == "export_start") {
+      out << "export\tworkbooks\t" << core::text(window_texts, key, 1) << '\n';
+      worker.driver().acknowledge();
+    } else if (reply.key == "export_succ") {
+      std::string folder = reply.payload.at(1).get<std::string>();
+      folder = folder.substr(2, folder.size() - 3);  // between the two line breaks and the "!"
+      out << "export\tok\t" << folder << '\n';
+      return 0;
+    } else if (reply.key == "evalnoexport_succ") {
+      out << "export\tnothing to export\n";
+      return 0;
+    } else {
+      out << "export\terror\t" << key << '\t' << core::text(window_texts, key, 1) << '\n';
+      return 1;
+    }
+  }
+}
+
 // Steps 2 to 9 of an analysis; the result folder defaults to the last-used import folder.
 int command_analyse(const Invocation& inv, std::ostream& out) {
   const auto args = parse_analyse_arguments(inv.command_args);
@@ -404,10 +458,8 @@ int command_analyse(const Invocation& inv, std::ostream& out) {
   auto conn = session.database.connect();
   const auto report = flow.run(conn, args.options);
   print_analysis_report(report, out);
-  for (const auto& name : report.export_names) out << "export\tpending\t" << name << '\n';
-  out << "export\tnot available yet: the analysis stops after the long-term data (result folder "
-      << result_dir.string() << ")\n";
-  return 0;
+  const auto plot_selection = args.charts.empty() ? session.state.prefs.plot_selection : args.charts;
+  return run_export(session, dictionary, result_dir, report.export_names, plot_selection, out);
 }
 
 int command_close_session(const Invocation& inv, std::ostream& out) {

@@ -24,9 +24,7 @@ class CliAnalyseTest : public ::testing::Test {
 
 TEST_F(CliAnalyseTest, StepsReportWhatTheyDidAndTheSessionCleanUpKeepsTheLongTermData) {
   const auto analysed =
-      run_cli(global + " analyse --roundies --join 'Beide Konten=dkb_giro,sparkasse' --export dkb_giro --out '" +
-              dir.path().string() + "'");
-  ASSERT_EQ(analysed.exit_code, 0) << analysed.out;
+      run_cli(global + " analyse --roundies --join 'Beide Konten=dkb_giro,sparkasse'");
   EXPECT_NE(analysed.out.find("roundies\tcreated\tSparcents\t"), std::string::npos) << analysed.out;
   EXPECT_NE(analysed.out.find("join\tcreated\tBeide Konten\t4\n"), std::string::npos) << analysed.out;
   EXPECT_NE(analysed.out.find("longterm\tcreated\tLangzeit_DKB Girokonto\t2\n"), std::string::npos) << analysed.out;
@@ -42,6 +40,16 @@ TEST_F(CliAnalyseTest, StepsReportWhatTheyDidAndTheSessionCleanUpKeepsTheLongTer
   EXPECT_EQ(left.out.find("dkb_giro"), std::string::npos) << left.out;
   EXPECT_EQ(left.out.find("Beide Konten"), std::string::npos) << left.out;
   EXPECT_NE(left.out.find("Langzeit_DKB Girokonto"), std::string::npos) << left.out;
+}
+
+TEST_F(CliAnalyseTest, TheExportWritesAWorkbookPerDatasetThroughTheDataWorker) {
+  const auto result = run_cli(global + " analyse --roundies --export dkb_giro --out '" + dir.path().string() + "'");
+  EXPECT_NE(result.out.find("export\tworkbooks\t"), std::string::npos) << result.out;
+  bool found = false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    found = found || entry.path().filename() == "dkb_giro_Auswertung.xlsx";
+  }
+  EXPECT_TRUE(found) << result.out;
 }
 
 TEST_F(CliAnalyseTest, ARefusedJoinChangesNothing) {

@@ -488,5 +488,46 @@ TEST(CldrShortDate, HoldsThePatternsAndChoosesByCountryName) {
   }
 }
 
+TEST(ExcelDateFormat, TranslatesStrftimeDirectivesAndEscapesLiterals) {
+  struct Case {
+    const char* pattern;
+    const char* expected;
+  };
+  const Case CASES[] = {
+      {"%d.%m.%Y", "dd.mm.yyyy"},
+      {"%m/%d/%Y", "mm/dd/yyyy"},
+      {"%d/%m/%y", "dd/mm/yy"},
+      {"%H:%M:%S", "HH:mm:ss"},
+      {"%e %b %Y", "d mmm yyyy"},
+      {"%A, %-d. %B %Y", "dddd, d. mmmm yyyy"},
+      {"%-m/%-d/%Y %-H:%M", "m/d/yyyy H:mm"},
+      {"%D", "mm/dd/yy"},
+      {"%F", "yyyy-mm-dd"},
+      {"%Y年%m月%d日", "yyyy年mm月dd日"},
+      {"%d de %B", "dd \\d\\e mmmm"},  // letters outside directives would read as codes
+      {"%d%% %Q%", "dd\\% \\%"},        // unknown directive left out; a lone % kept as text
+  };
+  for (const auto& c : CASES) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(excel_date_format(c.pattern), c.expected);
+  }
+}
+
+TEST(ExcelDateFormat, FollowsTheLocaleOrTheCldrPatternWithDoubledYears) {
+  EXPECT_EQ(LocaleFormat(GERMAN).excel_date_format(), "dd.mm.yyyy");
+  EXPECT_EQ(LocaleFormat(AMERICAN).excel_date_format(), "mm/dd/yyyy");
+  EXPECT_EQ(LocaleFormat(BRITISH).excel_date_format(), "dd/mm/yy");
+  EXPECT_EQ(excel_date_format(CldrShortDate::German), "dd.MM.yyyy");
+  EXPECT_EQ(excel_date_format(CldrShortDate::AmericanEnglish), "M/d/yyyy");
+}
+
+TEST(ExcelCurrencyFormat, PutsTheSymbolWhereTheLocaleDoesAndNegativesInRed) {
+  EXPECT_EQ(LocaleFormat(GERMAN).excel_currency_format(), "_-* #,##0.00_-€;[Red]-* #,##0.00_-€");
+  EXPECT_EQ(LocaleFormat(AMERICAN).excel_currency_format(), "_-* $#,##0.00_-;[Red]-* $#,##0.00_-");
+  EXPECT_EQ(LocaleFormat(BRITISH).excel_currency_format(), "_-* £#,##0.00_-;[Red]-* £#,##0.00_-");
+  // Letters of a symbol would otherwise be read as codes (d for day, s for second).
+  EXPECT_EQ(excel_currency_format("Kč", false), "_-* #,##0.00_-\\Kč;[Red]-* #,##0.00_-\\Kč");
+}
+
 }  // namespace
 }  // namespace zuna::core

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <xlsxwriter.h>
+
 #include <fstream>
 
 #include "storage/database.hpp"
@@ -15,6 +17,44 @@ namespace fs = std::filesystem;
 using namespace std::chrono;
 
 fs::path bank_fixture(const std::string& name) { return fs::path(ZUNA_TEST_FIXTURES_DIR) / "import" / "banks" / name; }
+fs::path camt_fixture(const std::string& name) { return fs::path(ZUNA_TEST_FIXTURES_DIR) / "import" / "camt" / name; }
+
+// A cell of a written workbook: a text, a number, a date or nothing.
+using SheetCell = std::variant<std::monostate, std::string, double, year_month_day>;
+
+// Writes one sheet the way a user's spreadsheet program or our exporter would.
+void write_workbook(const fs::path& file, const std::string& sheet_name, const std::vector<std::vector<SheetCell>>& rows) {
+  lxw_workbook* workbook = workbook_new(file.c_str());
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheet_name.c_str());
+  lxw_format* date_format = workbook_add_format(workbook);
+  format_set_num_format(date_format, "dd.mm.yyyy");
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      const auto row = static_cast<lxw_row_t>(r);
+      const auto col = static_cast<lxw_col_t>(c);
+      const auto& cell = rows[r][c];
+      if (const auto* text = std::get_if<std::string>(&cell)) {
+        worksheet_write_string(sheet, row, col, text->c_str(), nullptr);
+      } else if (const auto* number = std::get_if<double>(&cell)) {
+        worksheet_write_number(sheet, row, col, *number, nullptr);
+      } else if (const auto* day = std::get_if<year_month_day>(&cell)) {
+        lxw_datetime when = {static_cast<int>(day->year()), static_cast<int>(static_cast<unsigned>(day->month())),
+                             static_cast<int>(static_cast<unsigned>(day->day())), 0, 0, 0};
+        worksheet_write_datetime(sheet, row, col, &when, date_format);
+      }
+    }
+  }
+  ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+}
+
+const std::vector<SheetCell> PREPARED_HEADER = {std::string("Buchungstag"), std::string("Wertstellung (Valuta)"),
+                                                std::string("Monat"), std::string("Vorgang"),
+                                                std::string("Buchungsinformationen"), std::string("Umsatzbetrag"),
+                                                std::string("Kategorie"), std::string("Hauptkategorie"),
+                                                std::string("Kontozuordnung")};
+const std::vector<SheetCell> CASHBOOK_HEADER = {std::string("Datum"), std::string("Text"), std::string("Betrag"),
+                                                std::string("Kategorie"), std::string("Konto"),
+                                                std::string("Bargeldkategorie")};
 
 class DataFileHandlerTest : public ::testing::Test {
  protected:
@@ -111,6 +151,87 @@ TEST_F(DataFileHandlerTest, FailuresGetTheirCodeAndStoreNothing) {
                        {"missing", "Err00"}, {"new layout", "Err01"}, {"empty", "Err01"}, {"junk", "Err01"}}));
   EXPECT_EQ(storage::get_all_datafiles(conn).size(), 1u);
   EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE name LIKE '%_raw'"), 1);
+}
+
+TEST_F(DataFileHandlerTest, AReportIsStoredUnderItsAccountWithRawNamesOfTheLanguage) {
+  EXPECT_TRUE(import({{"Bericht Mai", camt_fixture("camt052_v08_namespaced.xml"), "xml_rawdata"}}).empty());
+  const auto datafile = storage::get_datafile(conn, "Bericht Mai");
+  ASSERT_TRUE(datafile);
+  EXPECT_EQ(datafile->rawdata_table, "berichtmai_raw");
+  EXPECT_TRUE(datafile->account_name && datafile->account_name->starts_with("DE"));
+  EXPECT_FALSE(storage::get_cleaned_data(conn, "Bericht Mai").empty());
+  const auto raw = storage::get_rawdata(conn, "berichtmai_raw");
+  ASSERT_FALSE(raw.rows.empty());
+  EXPECT_EQ(std::get<std::string>(raw.rows[0].back()),
+            "Buchungsdatum|Wertstellung|Betrag|Währung|Auftraggeber|Empfänger|Verwendungszweck|Domain Code|Family "
+            "Code|Subfamily Code");
+
+  const auto codes = import({{"Auszug", camt_fixture("camt053_account_statement.xml"), "xml_rawdata"},
+                             {"Bombe", camt_fixture("billion_laughs.xml"), "xml_rawdata"}});
+  EXPECT_EQ(codes, (std::map<std::string, std::string>{{"Auszug", "Err02"}, {"Bombe", "Err01"}}));
+}
+
+TEST_F(DataFileHandlerTest, AWorkbookOfOursIsImportedWithItsCategoriesAndAccount) {
+  const auto file = dir.path() / "Auswertung.xlsx";
+  write_workbook(file, "Aufbereitete Daten",
+                 {PREPARED_HEADER,
+                  {2024y / May / 3, 2024y / May / 3, 2024y / May / 1, std::string("Lastschrift"),
+                   std::string("EDEKA Köln"), -23.5, std::string("Supermarkt"), std::string("egal"),
+                   std::string("Girokonto Anna")},
+                  {2024y / May / 2, 2024y / May / 2, 2024y / May / 1, std::string("Gutschrift"),
+                   std::string("Gehalt"), 2100.0, std::string("Eigene Kategorie")}});
+  EXPECT_TRUE(import({{"Auswertung", file, "xls_rawdata"}}).empty());
+  const auto datafile = storage::get_datafile(conn, "Auswertung");
+  ASSERT_TRUE(datafile);
+  EXPECT_EQ(datafile->account_name, "Girokonto Anna");
+  EXPECT_FALSE(datafile->rawdata_table);
+  const auto rows = storage::get_cleaned_data(conn, "Auswertung");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].time1, sys_days(2024y / May / 3));
+  EXPECT_EQ(rows[0].category, "Supermarkt");
+  EXPECT_EQ(rows[0].main_category, "Lebenshaltung");
+  EXPECT_EQ(rows[1].category, "Eigene Kategorie");
+
+  // The same workbook read by an English session has no sheet of that name.
+  EXPECT_EQ(import({{"Evaluation", file, "xls_rawdata"}}, "eng"),
+            (std::map<std::string, std::string>{{"Evaluation", "Err01"}}));
+}
+
+TEST_F(DataFileHandlerTest, ACashBookReplacesTheStoredOneAndAFaultyOneChangesNothing) {
+  const auto first = dir.path() / "Haushaltsbuch 2024.xlsx";
+  write_workbook(first, "Haushaltsbuch",
+                 {CASHBOOK_HEADER,
+                  {2024y / March / 10, std::string("EDEKA Wochenmarkt"), 30.0, std::monostate{}, std::string("Giro"),
+                   std::string("Bargeld")},
+                  {2024y / April / 2, std::string("Kino"), 20.0, std::string("Freizeit"), std::string("Giro"),
+                   std::string("Bargeld")}});
+  const auto second = dir.path() / "Haushaltsbuch neu.xlsx";
+  write_workbook(second, "Haushaltsbuch",
+                 {CASHBOOK_HEADER,
+                  {2024y / June / 1, std::string("EDEKA"), 12.0, std::monostate{}, std::string("Giro"),
+                   std::string("Bargeld")}});
+  const auto faulty = dir.path() / "kaputt.xlsx";
+  write_workbook(faulty, "Haushaltsbuch",
+                 {CASHBOOK_HEADER, {2024y / June / 2, std::string("ohne Betrag")}});
+
+  EXPECT_TRUE(import({{"Haushaltsbuch 2024", first, "xls_cashbook"}}).empty());
+  auto entries = storage::get_cashbook_data(conn);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].booking_value, -30.0);
+  EXPECT_EQ(entries[1].act, "Bargeldzahlung\n(Haushaltsbuch)");
+  EXPECT_EQ(entries[1].category, "Supermarkt");  // found by its search string
+  EXPECT_EQ(entries[0].category, "Freizeit");
+  EXPECT_EQ(entries[0].cash_category, "Bargeld");
+  EXPECT_EQ(storage::get_datafile(conn, "Haushaltsbuch 2024")->process_type, "cashbook");
+
+  EXPECT_EQ(import({{"kaputt", faulty, "xls_cashbook"}}), (std::map<std::string, std::string>{{"kaputt", "Err01"}}));
+  EXPECT_EQ(storage::get_cashbook_data(conn).size(), 2u);
+
+  EXPECT_TRUE(import({{"Haushaltsbuch neu", second, "xls_cashbook"}}).empty());
+  entries = storage::get_cashbook_data(conn);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].booking_text, "EDEKA");
+  EXPECT_EQ(count("SELECT count(*) FROM datafiles WHERE process_type = 'cashbook'"), 2);
 }
 
 TEST(NormaliseStatement, EuroFilterJoinDropOrderAndDates) {

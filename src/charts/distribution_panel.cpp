@@ -1,0 +1,85 @@
+#include "charts/distribution_panel.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "charts/category_labels.hpp"
+#include "charts/chart_error.hpp"
+#include "charts/panel_grid.hpp"
+#include "charts/value_ticks.hpp"
+
+namespace zuna::charts {
+
+namespace {
+
+constexpr double TITLE_PT = 18.0;
+constexpr double TITLE_PAD_PT = 25.0;
+constexpr double CATEGORY_TICK_PAD_PT = 4.5;
+constexpr double RANGE_MARGIN = 0.04;  // of the amount range, on both sides
+constexpr double TICK_SPACING_PT = 80.0;
+constexpr double THICKNESS = 0.8;  // of a slot
+
+AxisLimits own_limits(const std::vector<CategoryValues>& groups) {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -std::numeric_limits<double>::infinity();
+  for (const CategoryValues& group : groups) {
+    for (double value : group.values) {
+      low = std::min(low, value);
+      high = std::max(high, value);
+    }
+  }
+  if (low > high) return {0.0, 1.0};
+  const double margin = high > low ? RANGE_MARGIN * (high - low) : 1.0;
+  return {low - margin, high + margin};
+}
+
+}  // namespace
+
+std::vector<CategoryValues> values_by_category(const core::TransactionTable& table) {
+  std::vector<CategoryValues> groups;
+  for (const core::Booking& booking : table) {
+    const std::string cat = booking.cat.value_or("");
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const CategoryValues& g) { return g.cat == cat; });
+    if (group == groups.end()) group = groups.insert(groups.end(), CategoryValues{cat, {}});
+    if (!booking.val) continue;
+    if (!std::isfinite(*booking.val)) {
+      throw ChartError("the amount of a booking of \"" + cat + "\" is not a number");
+    }
+    group->values.push_back(*booking.val);
+  }
+  return groups;
+}
+
+AxisLimits layout_distribution_panel(Axes& axes, const Figure& figure,
+                                     const std::vector<CategoryValues>& groups,
+                                     const AxisInstruction<AxisLimits>& axis,
+                                     const DistributionLabels& labels, const ChartTexts& texts) {
+  const ChartStyle& style = figure.style();
+  const TextPainter& text = figure.text();
+  std::vector<std::string> names;
+  for (const CategoryValues& group : groups) names.push_back(group.cat);
+  axes.set_category_labels(std::move(names), side_category_style(style),
+                           style.px(CATEGORY_TICK_PAD_PT));
+  axes.set_category_axis_label(texts.category_axis_label(), style.px(labels.category_label_pad_pt));
+  axes.set_value_axis_label(texts.text("box_violplot_xaxis", 0),
+                            style.px(labels.value_label_pad_pt));
+  axes.set_title(labels.title, figure.title_style(TITLE_PT), style.px(TITLE_PAD_PT));
+
+  const Rect area = figure.content_area();
+  const auto fit = [&] { axes.set_area(grid_areas(area, 1, 1, {axes.margins(text)}, {})[0]); };
+  const auto intervals = [&] {
+    return tick_intervals(axes.value_length(), style.px(TICK_SPACING_PT));
+  };
+  fit();
+  const AxisLimits limits = axis.is_setval() ? *axis.limits() : own_limits(groups);
+  axes.set_value_limits(limits);
+  axes.set_value_ticks(currency_ticks(limits, intervals(), texts));
+  fit();
+  return limits;
+}
+
+double distribution_half_width(const Axes& axes) { return THICKNESS * axes.slot_px() / 2.0; }
+
+}  // namespace zuna::charts

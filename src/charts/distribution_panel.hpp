@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "charts/axes.hpp"
+#include "charts/axis_instruction.hpp"
+#include "charts/chart_texts.hpp"
+#include "charts/figure.hpp"
+#include "core/transaction_table.hpp"
+
+namespace zuna::charts {
+
+// The amounts of one category of a box or violin chart.
+struct CategoryValues {
+  std::string cat;
+  std::vector<double> values;
+};
+
+// Categories in the order of their first booking; bookings without an amount are left out,
+// an amount that is not a number throws ChartError.
+std::vector<CategoryValues> values_by_category(const core::TransactionTable& table);
+
+struct DistributionLabels {
+  std::string title;
+  double value_label_pad_pt = 4.0;
+  double category_label_pad_pt = 4.0;
+};
+
+// Sets up the one panel of a box or violin chart (categories down the left, amounts across,
+// the title above the panel), lays it out in the figure and fixes its amount axis by the
+// instruction. Returns the limits used.
+AxisLimits layout_distribution_panel(Axes& axes, const Figure& figure,
+                                     const std::vector<CategoryValues>& groups,
+                                     const AxisInstruction<AxisLimits>& axis,
+                                     const DistributionLabels& labels, const ChartTexts& texts);
+
+// Half the thickness of a box or violin, in pixels.
+double distribution_half_width(const Axes& axes);
+
+}  // namespace zuna::charts

@@ -1,0 +1,334 @@
+#include "charts/pie_chart.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "charts/chart_error.hpp"
+#include "charts/figure.hpp"
+
+namespace zuna::charts {
+
+namespace {
+
+constexpr double WIDTH_IN = 18.0;
+constexpr double HEIGHT_IN = 15.0;
+constexpr double TITLE_PT = 18.0;
+constexpr double SUBTITLE_PAD_PT = 40.0;
+constexpr double SMALL_SHARE = 10.0;
+constexpr double SMALL_PULL = 0.2;  // of the radius
+constexpr double LARGE_PULL = 0.02;
+constexpr double LABEL_DISTANCE = 1.1;
+constexpr double PERCENT_DISTANCE = 0.6;
+constexpr double SHADOW_SHIFT = 0.03;  // of the radius, right and down
+const Colour SHADOW = Colour::from_hex(0x000000, 0.28);
+const Colour SLICE_EDGE = Colour::from_hex(0xFFFFFF);
+constexpr double SLICE_EDGE_PT = 1.0;
+constexpr double LABEL_GAP_PT = 2.0;
+constexpr double CELL_GAP_IN = 0.3;
+constexpr double DARK_SLICE = 0.3;  // luminance below which percentages turn white
+constexpr int RADIUS_SEARCH_ROUNDS = 24;
+
+struct Slice {
+  std::string label;
+  std::string percent;
+  double start_deg = 0.0;
+  double end_deg = 0.0;
+  double pull = 0.0;
+  Colour colour;
+  double label_width = 0.0;
+  double label_height = 0.0;
+
+  double mid_rad() const { return (start_deg + end_deg) / 2.0 * std::numbers::pi / 180.0; }
+};
+
+struct PlacedLabel {
+  Rect box;
+  HAlign align = HAlign::Left;
+};
+
+struct Pie {
+  std::vector<Slice> slices;
+  std::string subtitle;
+  Rect cell;    // the pie's share of the figure
+  Rect region;  // the cell below the sub-title's room
+};
+
+double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
+void check_shares(const ShareTable& table) {
+  double sum = 0.0;
+  for (const ShareRow& row : table) {
+    if (!std::isfinite(row.ppt) || row.ppt < 0.0) {
+      throw ChartError("the share of \"" + row.cat + "\" is not a number of 0 or more");
+    }
+    sum += row.ppt;
+  }
+  if (!table.empty() && !(sum > 0.0)) {
+    throw ChartError("the shares sum to 0");
+  }
+}
+
+TextStyle label_style(const ChartStyle& style, HAlign align) {
+  TextStyle label;
+  label.size_pt = style.pie_label_pt;
+  label.colour = style.text;
+  label.line_align = align == HAlign::Right ? LineAlign::Right : LineAlign::Left;
+  return label;
+}
+
+TextStyle percent_style(const ChartStyle& style, const Colour& slice) {
+  TextStyle percent;
+  percent.size_pt = style.pie_percent_pt;
+  percent.colour = slice.luminance() < DARK_SLICE ? Colour::from_hex(0xFFFFFF) : style.text;
+  return percent;
+}
+
+std::vector<Slice> slices_of(const ShareTable& table, double start_deg,
+                             const std::vector<Colour>& colours, const ChartTexts& texts,
+                             const TextPainter& text, const ChartStyle& style) {
+  double sum = 0.0;
+  for (const ShareRow& row : table) sum += row.ppt;
+  std::vector<Slice> slices;
+  double angle = start_deg;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    Slice slice;
+    const double share = table[i].ppt / sum;
+    slice.label = table[i].cat;
+    slice.percent = texts.percentage(share * 100.0);
+    slice.start_deg = angle;
+    slice.end_deg = angle + 360.0 * share;
+    slice.pull = table[i].ppt < SMALL_SHARE ? SMALL_PULL : LARGE_PULL;
+    slice.colour = colours[i % colours.size()];
+    const TextStyle label = label_style(style, HAlign::Left);
+    slice.label_width = text.width(slice.label, label);
+    slice.label_height = text.height(slice.label, label);
+    angle = slice.end_deg;
+    slices.push_back(std::move(slice));
+  }
+  return slices;
+}
+
+// Screen point at a distance (in radii) from the pulled-out centre of a slice.
+std::pair<double, double> slice_point(const Slice& slice, double cx, double cy, double radius,
+                                      double distance) {
+  const double a = slice.mid_rad();
+  const double x = cx + (slice.pull + distance) * radius * std::cos(a);
+  const double y = cy - (slice.pull + distance) * radius * std::sin(a);
+  return {x, y};
+}
+
+// Name boxes outside the slices; names on one side that would touch are pushed apart downwards.
+std::vector<PlacedLabel> place_labels(const std::vector<Slice>& slices, double cx, double cy,
+                                      double radius, double gap) {
+  std::vector<PlacedLabel> labels;
+  for (const Slice& slice : slices) {
+    const auto [x, y] = slice_point(slice, cx, cy, radius, LABEL_DISTANCE);
+    const HAlign align = std::cos(slice.mid_rad()) > 0.0 ? HAlign::Left : HAlign::Right;
+    const double left = align == HAlign::Left ? x : x - slice.label_width;
+    labels.push_back(
+        {{left, y - slice.label_height / 2.0, slice.label_width, slice.label_height}, align});
+  }
+  for (HAlign side : {HAlign::Left, HAlign::Right}) {
+    std::vector<PlacedLabel*> column;
+    for (PlacedLabel& label : labels) {
+      if (label.align == side) column.push_back(&label);
+    }
+    std::sort(column.begin(), column.end(),
+              [](const PlacedLabel* a, const PlacedLabel* b) { return a->box.y < b->box.y; });
+    for (std::size_t i = 1; i < column.size(); ++i) {
+      const double lowest = column[i - 1]->box.bottom() + gap;
+      if (column[i]->box.y < lowest) column[i]->box.y = lowest;
+    }
+  }
+  return labels;
+}
+
+// Everything a pie covers around the centre (cx, cy): its pulled-out slices with their shadow
+// and their names.
+Rect content_around(const std::vector<Slice>& slices, double cx, double cy, double radius,
+                    double gap) {
+  const double reach = radius * (1.0 + SHADOW_SHIFT);
+  Rect content{cx - reach, cy - reach, 2.0 * reach, 2.0 * reach};
+  for (const Slice& slice : slices) {
+    const auto [x, y] = slice_point(slice, cx, cy, radius, 0.0);
+    content = content.united({x - reach, y - reach, 2.0 * reach, 2.0 * reach});
+  }
+  for (const PlacedLabel& label : place_labels(slices, cx, cy, radius, gap)) {
+    content = content.united(label.box);
+  }
+  return content;
+}
+
+bool fits(const std::vector<Slice>& slices, const Rect& region, double radius, double gap) {
+  const Rect content = content_around(slices, 0.0, 0.0, radius, gap);
+  return content.width <= region.width && content.height <= region.height;
+}
+
+double fitting_radius(const std::vector<Slice>& slices, const Rect& region, double gap) {
+  double low = 0.0;
+  double high = std::min(region.width, region.height) / 2.0;
+  for (int round = 0; round < RADIUS_SEARCH_ROUNDS; ++round) {
+    const double mid = (low + high) / 2.0;
+    (fits(slices, region, mid, gap) ? low : high) = mid;
+  }
+  return low;
+}
+
+// The centre that puts the pie's content in the middle of its region.
+std::pair<double, double> centred(const std::vector<Slice>& slices, const Rect& region,
+                                  double radius, double gap) {
+  const Rect content = content_around(slices, 0.0, 0.0, radius, gap);
+  return {region.centre_x() - content.centre_x(), region.centre_y() - content.centre_y()};
+}
+
+void wedge_path(cairo_t* context, const Slice& slice, double cx, double cy, double radius) {
+  const auto [x, y] = slice_point(slice, cx, cy, radius, 0.0);
+  cairo_move_to(context, x, y);
+  // Counter-clockwise on screen is the negative direction in cairo's y-down space.
+  cairo_arc_negative(context, x, y, radius, -radians(slice.start_deg), -radians(slice.end_deg));
+  cairo_close_path(context);
+}
+
+void draw_pie(const Figure& figure, const Pie& pie, double radius, double cx, double cy) {
+  cairo_t* context = figure.context();
+  const ChartStyle& style = figure.style();
+  const double shift = SHADOW_SHIFT * radius;
+
+  set_colour(context, SHADOW);
+  for (const Slice& slice : pie.slices) wedge_path(context, slice, cx + shift, cy + shift, radius);
+  cairo_fill(context);
+
+  cairo_set_line_width(context, style.px(SLICE_EDGE_PT));
+  cairo_set_line_join(context, CAIRO_LINE_JOIN_ROUND);
+  for (const Slice& slice : pie.slices) {
+    wedge_path(context, slice, cx, cy, radius);
+    set_colour(context, slice.colour);
+    cairo_fill_preserve(context);
+    set_colour(context, SLICE_EDGE);
+    cairo_stroke(context);
+  }
+  for (const Slice& slice : pie.slices) {
+    const auto [x, y] = slice_point(slice, cx, cy, radius, PERCENT_DISTANCE);
+    figure.text().draw(slice.percent, percent_style(style, slice.colour), x, y, HAlign::Centre,
+                       VAlign::Centre);
+  }
+  const auto labels = place_labels(pie.slices, cx, cy, radius, style.px(LABEL_GAP_PT));
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const PlacedLabel& label = labels[i];
+    const double x = label.align == HAlign::Left ? label.box.left() : label.box.right();
+    figure.text().draw(pie.slices[i].label, label_style(style, label.align), x,
+                       label.box.centre_y(), label.align, VAlign::Centre);
+  }
+}
+
+std::vector<Rect> cells_of(const Rect& body, int rows, const ChartStyle& style) {
+  const double gap = style.inches(CELL_GAP_IN);
+  const double width = (body.width - gap) / 2.0;
+  const double height = (body.height - gap * (rows - 1)) / rows;
+  std::vector<Rect> cells;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < 2; ++c) {
+      cells.push_back({body.x + c * (width + gap), body.y + r * (height + gap), width, height});
+    }
+  }
+  return cells;
+}
+
+}  // namespace
+
+std::array<SequentialScheme, 3> breakdown_schemes(const ShareTable& top_left,
+                                                  const std::string& excluded_first,
+                                                  const std::string& excluded_second) {
+  constexpr std::array<SequentialScheme, 5> BY_POSITION{
+      SequentialScheme::Blue, SequentialScheme::Orange, SequentialScheme::Green,
+      SequentialScheme::Red, SequentialScheme::Purple};
+  std::array<SequentialScheme, 3> chosen{BY_POSITION[0], BY_POSITION[1], BY_POSITION[2]};
+  std::size_t taken = 0;
+  for (std::size_t position = 0; position < BY_POSITION.size() && taken < chosen.size();
+       ++position) {
+    const bool excluded = position < top_left.size() && (top_left[position].cat == excluded_first ||
+                                                         top_left[position].cat == excluded_second);
+    if (!excluded) chosen[taken++] = BY_POSITION[position];
+  }
+  return chosen;
+}
+
+std::array<std::vector<Colour>, 4> pie_colours(const PieChartEntry& entry,
+                                               const ChartTexts& texts) {
+  const std::vector<Colour> cycle(DEFAULT_COLOUR_CYCLE.begin(), DEFAULT_COLOUR_CYCLE.end());
+  std::array<std::vector<Colour>, 4> colours{cycle, cycle, cycle, cycle};
+  const bool is_cost_pie = entry.info.subtitles[static_cast<std::size_t>(PiePosition::TopLeft)] ==
+                           texts.text("pieplot_maincosts", 0);
+  if (!is_cost_pie) return colours;
+  const auto schemes =
+      breakdown_schemes(entry.tables[static_cast<std::size_t>(PiePosition::TopLeft)],
+                        texts.text("pieplot_wordsexcl", 0), texts.text("pieplot_wordsexcl", 1));
+  for (std::size_t i = 0; i < schemes.size(); ++i) colours[i + 1] = breakdown_colours(schemes[i]);
+  return colours;
+}
+
+// The sub-titles of a row stand on one line, 40 points above the highest content of the row.
+void draw_row(const Figure& figure, const Pie* row, double radius, const TextStyle& subtitle) {
+  const ChartStyle& style = figure.style();
+  const TextPainter& text = figure.text();
+  const double gap = style.px(LABEL_GAP_PT);
+  std::optional<double> content_top;
+  for (const Pie* pie = row; pie != row + 2; ++pie) {
+    if (pie->slices.empty()) continue;
+    const auto [cx, cy] = centred(pie->slices, pie->region, radius, gap);
+    const double top = content_around(pie->slices, cx, cy, radius, gap).top();
+    content_top = std::min(content_top.value_or(top), top);
+  }
+  for (const Pie* pie = row; pie != row + 2; ++pie) {
+    if (!pie->slices.empty()) {
+      const auto [cx, cy] = centred(pie->slices, pie->region, radius, gap);
+      draw_pie(figure, *pie, radius, cx, cy);
+    }
+    const double highest = pie->cell.top() + text.height(pie->subtitle, subtitle);
+    const double bottom =
+        content_top ? std::max(*content_top - style.px(SUBTITLE_PAD_PT), highest) : highest;
+    text.draw(pie->subtitle, subtitle, pie->cell.centre_x(), bottom, HAlign::Centre,
+              VAlign::Bottom);
+  }
+}
+
+void draw_pie_chart(const PieChartEntry& entry, const MonthTable& months, const ChartTexts& texts,
+                    const ChartStyle& style) {
+  if (entry.info.rows != 1 && entry.info.rows != 2) {
+    throw ChartError("a pie figure has 1 or 2 rows, not " + std::to_string(entry.info.rows));
+  }
+  const std::size_t count = static_cast<std::size_t>(entry.info.rows) * 2;
+  for (std::size_t i = 0; i < count; ++i) check_shares(entry.tables[i]);
+
+  Figure figure(WIDTH_IN, HEIGHT_IN, style);
+  const TextPainter& text = figure.text();
+  const Rect body = figure.draw_title(texts.title_with_period(entry.info.title, months), TITLE_PT);
+  const auto colours = pie_colours(entry, texts);
+  const std::vector<Rect> cells = cells_of(body, entry.info.rows, style);
+  TextStyle subtitle = figure.title_style(style.panel_title_pt);
+  subtitle.wrap_px = cells[0].width;
+
+  // All pies of a figure take one radius, the largest with which each fits its region.
+  std::vector<Pie> pies;
+  std::optional<double> radius;
+  for (std::size_t i = 0; i < count; ++i) {
+    Pie pie{slices_of(entry.tables[i], PIE_START_ANGLES[i], colours[i], texts, text, style),
+            entry.info.subtitles[i], cells[i], cells[i]};
+    const double subtitle_room = text.height(pie.subtitle, subtitle) + style.px(SUBTITLE_PAD_PT);
+    pie.region.y += subtitle_room;
+    pie.region.height -= subtitle_room;
+    if (!pie.slices.empty()) {
+      const double fitting = fitting_radius(pie.slices, pie.region, style.px(LABEL_GAP_PT));
+      radius = std::min(radius.value_or(fitting), fitting);
+    }
+    pies.push_back(std::move(pie));
+  }
+  for (std::size_t row = 0; row < count / 2; ++row) {
+    draw_row(figure, &pies[2 * row], radius.value_or(0.0), subtitle);
+  }
+  figure.save_png(entry.info.png_path);
+}
+
+}  // namespace zuna::charts

@@ -1,0 +1,109 @@
+#include "charts/violin_chart.hpp"
+
+#include <algorithm>
+#include <numbers>
+#include <vector>
+
+#include "charts/axes.hpp"
+#include "charts/chart_colours.hpp"
+#include "charts/distribution_panel.hpp"
+#include "charts/dot_swarm.hpp"
+#include "charts/figure.hpp"
+#include "charts/kernel_density.hpp"
+
+namespace zuna::charts {
+
+namespace {
+
+constexpr double WIDTH_IN = 17.0;
+constexpr double HEIGHT_IN = 20.0;
+constexpr double VALUE_LABEL_PAD_PT = 4.0;
+constexpr double CATEGORY_LABEL_PAD_PT = 10.0;
+constexpr double OUTLINE_PT = 1.1;
+constexpr double DOT_PT = 6.0;
+constexpr int DENSITY_POINTS = 100;
+const Colour DOT = Colour::from_hex(0x000000);
+
+void draw_violin(cairo_t* context, const Axes& axes, const std::vector<double>& values,
+                 double centre, const Colour& colour, const ChartStyle& style) {
+  const KernelDensity density(values);
+  const double half = distribution_half_width(axes);
+  if (density.is_degenerate()) {
+    const double x = axes.value_px(density.min_sample());
+    cairo_move_to(context, x, centre - half);
+    cairo_line_to(context, x, centre + half);
+  } else {
+    std::vector<double> xs;
+    std::vector<double> thickness;
+    double peak = 0.0;
+    const double low = density.min_sample();
+    const double step = (density.max_sample() - low) / (DENSITY_POINTS - 1);
+    for (int i = 0; i < DENSITY_POINTS; ++i) {
+      const double value = low + step * i;
+      xs.push_back(axes.value_px(value));
+      thickness.push_back(density(value));
+      peak = std::max(peak, thickness.back());
+    }
+    for (double& t : thickness) t = t / peak * half;
+    cairo_move_to(context, xs.front(), centre - thickness.front());
+    for (std::size_t i = 1; i < xs.size(); ++i) {
+      cairo_line_to(context, xs[i], centre - thickness[i]);
+    }
+    for (std::size_t i = xs.size(); i-- > 0;) {
+      cairo_line_to(context, xs[i], centre + thickness[i]);
+    }
+    cairo_close_path(context);
+    set_colour(context, colour);
+    cairo_fill_preserve(context);
+  }
+  set_colour(context, style.outline);
+  cairo_set_line_width(context, style.px(OUTLINE_PT));
+  cairo_stroke(context);
+}
+
+void draw_dots(cairo_t* context, const Axes& axes, const std::vector<double>& values, double centre,
+               const ChartStyle& style) {
+  const double diameter = style.px(DOT_PT);
+  std::vector<double> positions;
+  for (double value : values) positions.push_back(axes.value_px(value));
+  const std::vector<double> offsets =
+      swarm_offsets(positions, diameter, distribution_half_width(axes));
+  set_colour(context, DOT);
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    cairo_new_sub_path(context);
+    cairo_arc(context, positions[i], centre + offsets[i], diameter / 2.0, 0.0,
+              2.0 * std::numbers::pi);
+  }
+  cairo_fill(context);
+}
+
+}  // namespace
+
+AxisLimits draw_violin_chart(const BookingChartEntry& entry,
+                             const AxisInstruction<AxisLimits>& axis, const MonthTable& months,
+                             const ChartTexts& texts, const ChartStyle& style) {
+  const std::vector<CategoryValues> groups = values_by_category(entry.table);
+  Figure figure(WIDTH_IN, HEIGHT_IN, style);
+  Axes axes(ValueDirection::Right, groups.size(), style);
+  const AxisLimits limits = layout_distribution_panel(
+      axes, figure, groups, axis,
+      {texts.title_with_period(entry.title, months), VALUE_LABEL_PAD_PT, CATEGORY_LABEL_PAD_PT},
+      texts);
+
+  axes.draw_grid(figure);
+  cairo_t* context = figure.context();
+  const std::vector<Colour> colours = rainbow_colours(groups.size());
+  axes.clip(context);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i].values.empty()) continue;
+    const double centre = axes.category_px(static_cast<double>(i));
+    draw_violin(context, axes, groups[i].values, centre, colours[i], style);
+    draw_dots(context, axes, groups[i].values, centre, style);
+  }
+  cairo_restore(context);
+  axes.draw_frame_and_labels(figure);
+  figure.save_png(entry.png_path);
+  return limits;
+}
+
+}  // namespace zuna::charts

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <xlsxwriter.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "export/xlsx_worksheet.hpp"
+
+namespace zuna::exporter {
+
+struct CellStyle {
+  bool bold = false;
+  bool centred = false;      // horizontally
+  bool top_aligned = false;  // vertically
+  bool thin_border = false;  // on all four sides
+  std::string number_format;
+};
+
+// A workbook being built. close() writes the file and throws ExportError when that fails; a
+// workbook destroyed unclosed is freed without writing anything. Sheets and formats belong to
+// the workbook and live as long as it does.
+class XlsxWorkbook {
+ public:
+  explicit XlsxWorkbook(const std::filesystem::path& file);
+
+  // Throws ExportError for a name a workbook cannot hold (too long, taken, forbidden characters).
+  XlsxWorksheet add_worksheet(const std::string& name);
+  lxw_format* add_format(const CellStyle& style);
+  void close();
+
+ private:
+  struct FreeWorkbook {
+    void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+  };
+
+  std::filesystem::path file_;
+  std::unique_ptr<lxw_workbook, FreeWorkbook> workbook_;
+};
+
+}  // namespace zuna::exporter

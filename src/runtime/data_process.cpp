@@ -1,0 +1,162 @@
+#include "runtime/data_process.hpp"
+
+#include <iostream>
+#include <thread>
+
+#include "core/dictionary_json.hpp"
+#include "core/locale_format.hpp"
+#include "core/locale_settings.hpp"
+#include "import/import_item.hpp"
+
+namespace zuna::runtime {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto RECEIVE_TIMEOUT = 150ms;
+constexpr auto REPLY_TAKEN_POLL = 10ms;
+
+std::vector<std::string> texts_of(const nlohmann::json& list) {
+  std::vector<std::string> texts;
+  for (const auto& item : list) texts.push_back(item.get<std::string>());
+  return texts;
+}
+
+}  // namespace
+
+DataProcess::DataProcess(core::CrossProcessEvent& shutdown, core::CrossProcessEvent& maindataread,
+                         core::MessageChannel channel, core::AppPaths paths)
+    : shutdown_(shutdown), maindataread_(maindataread), channel_(std::move(channel)), paths_(std::move(paths)) {}
+
+DataProcess::~DataProcess() = default;
+
+void DataProcess::queue_waiting() {
+  while (!shutdown_.is_set()) {
+    if (maindataread_.is_set()) {
+      std::this_thread::sleep_for(REPLY_TAKEN_POLL);
+      continue;
+    }
+    try {
+      if (auto message = channel_.receive(RECEIVE_TIMEOUT)) handle(*message);
+    } catch (const core::ChannelClosed&) {
+      break;  // the interface has gone: nobody is left to answer
+    } catch (const std::exception& e) {
+      std::cerr << "data worker: " << e.what() << std::endl;
+    }
+  }
+  state_ = State::Stopped;
+}
+
+void DataProcess::handle(const core::Message& message) {
+  const auto& key = message.key;
+  switch (state_) {
+    case State::WaitingForInit:
+      if (key == "init_dataclasses") init_dataclasses(message.payload);
+      break;
+    case State::Idle:
+      if (key == "rawimport_start") import_rawdata(message.payload);
+      if (key == "start_export") start_dataexport(message.payload);
+      break;
+    case State::AwaitingNoExportAck:
+      if (key == "job_completed") {
+        state_ = State::Idle;
+        reply("evalnoexport_succ", {"prgrsswin_dataprep_succ", ""});
+      }
+      break;
+    case State::AwaitingWorkbookAck:
+      if (key == "job_completed") {
+        state_ = State::AwaitingRetrainAck;
+        train_machineclassifier("update");
+      }
+      break;
+    case State::AwaitingRetrainAck:
+      if (key == "job_completed") {
+        state_ = State::Idle;
+        data_visualisation();
+      }
+      break;
+    case State::Stopped:
+      break;
+  }
+}
+
+void DataProcess::init_dataclasses(const nlohmann::json& payload) {
+  const auto locale_name = payload.at(0).get<std::string>();
+  core::set_process_locale(locale_name);
+  const std::string language = core::working_language(locale_name);
+  dictionary_ = core::dictionary_from_json(payload.at(1));
+  database_ = std::make_unique<UserDatabase>(paths_);
+  recognizers_.emplace(importer::RecognizerSet::for_process(paths_.userdata));
+  auto conn = database_->connect();
+  classifier_ = std::make_unique<classify::ClassificationProcess>(language, dictionary_, paths_.suppldata, conn);
+  datafile_handler_ = std::make_unique<importer::DataFileHandler>(dictionary_, *recognizers_);
+  data_export_ =
+      std::make_unique<exporter::DataExport>(core::LocaleFormat::for_process_locale(), language, dictionary_);
+  state_ = State::Idle;
+  train_machineclassifier("start_machinemodel");
+}
+
+void DataProcess::train_machineclassifier(std::string_view mode) {
+  auto conn = database_->connect();
+  classifier_->machine_classifier().train_machinemodel(conn);
+  reply(mode == "update" ? "machinemodel_updated" : "machinemodel_started", "");
+}
+
+void DataProcess::import_rawdata(const nlohmann::json& payload) {
+  auto conn = database_->connect();
+  classifier_->update_searchdict(conn);
+  datafile_handler_->error_codes.clear();
+  for (const auto& item : payload.at(0)) {
+    const importer::ImportItem import_item{item.at(0).get<std::string>(), item.at(1).get<std::string>(),
+                                           item.at(2).get<std::string>()};
+    datafile_handler_->process_data(import_item, *classifier_, conn);
+  }
+  reply("rawimport_end", {datafile_handler_->error_codes, payload.at(1)});
+}
+
+void DataProcess::start_dataexport(const nlohmann::json& payload) {
+  const auto names = texts_of(payload.at(1));
+  if (names.empty()) {
+    state_ = State::AwaitingNoExportAck;
+    train_machineclassifier("update");
+    return;
+  }
+  auto conn = database_->connect();
+  const auto prepared = data_export_->prepare_exportdata(conn, payload.at(0).get<std::string>(), names,
+                                                         payload.at(2).get<std::string>());
+  // A failed preparation or summing has no reply of its own; the workbook's error ends the wait.
+  if (!prepared.succeeded()) return export_error({"prgrsswin_dataxprt_err7", prepared.reason});
+  const auto aggregated = data_export_->output_data(exporter::ExportStage::AggregateData, conn, classifier_.get());
+  if (!aggregated.succeeded()) return export_error({"prgrsswin_dataxprt_err7", aggregated.reason});
+  data_pre_visualisation(conn);
+}
+
+void DataProcess::data_pre_visualisation(storage::Connection& conn) {
+  const auto written = data_export_->output_data(exporter::ExportStage::ExcelOutput, conn);
+  continue_plot_ = written.succeeded();
+  if (!continue_plot_) return export_error({"prgrsswin_dataxprt_err7", written.reason});
+  state_ = State::AwaitingWorkbookAck;
+  reply("export_start", {"prgrsswin_dataxprt_succ", ""});
+}
+
+void DataProcess::data_visualisation() {
+  auto conn = database_->connect();
+  const auto prepared = data_export_->output_data(exporter::ExportStage::PreparePlots, conn);
+  if (!prepared.succeeded()) return export_error(prepared);
+  const auto drawn = data_export_->output_data(exporter::ExportStage::OutputPlots, conn);
+  if (!drawn.succeeded()) return export_error(drawn);
+  reply("export_succ", {"prgrsswin_datavis_succ", "\n\n" + data_export_->result_dir().string() + "!"});
+}
+
+void DataProcess::export_error(const exporter::StageResult& failure) {
+  std::cerr << "data worker: export failed: " << failure.reason << std::endl;
+  state_ = State::Idle;
+  reply("export_error", {failure.failure_key, ""});
+}
+
+void DataProcess::reply(const std::string& key, nlohmann::json payload) {
+  channel_.send({key, std::move(payload)});
+  maindataread_.set();
+}
+
+}  // namespace zuna::runtime

@@ -1,0 +1,48 @@
+#include "runtime/worker_process.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+
+#include "core/error.hpp"
+
+namespace zuna::runtime {
+
+WorkerProcess::WorkerProcess(const std::function<void()>& body) {
+  std::cout.flush();
+  std::cerr.flush();
+  pid_ = ::fork();
+  if (pid_ < 0) throw Error(std::string("starting a worker process: ") + std::strerror(errno));
+  if (pid_ > 0) return;
+  int status = 0;
+  try {
+    body();
+  } catch (const std::exception& e) {
+    std::cerr << "worker: " << e.what() << std::endl;
+    status = 1;
+  }
+  std::cout.flush();
+  std::cerr.flush();
+  ::_exit(status);
+}
+
+WorkerProcess::~WorkerProcess() { terminate_and_join(); }
+
+void WorkerProcess::terminate_and_join() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  join();
+}
+
+void WorkerProcess::join() {
+  if (pid_ <= 0) return;
+  while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+}
+
+}  // namespace zuna::runtime

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/cross_process_event.hpp"
+#include "core/message_channel.hpp"
+
+namespace zuna::runtime {
+
+// The dashboard worker: waits for "dashboard_start", acts on the first one only, and from then
+// on leaves the channel to the dashboard's update hand-shake.
+class DashBoardProcess {
+ public:
+  DashBoardProcess(core::CrossProcessEvent& shutdown, core::MessageChannel channel);
+
+  void run() { queue_waiting(); }
+  void queue_waiting();
+  // The folder, locale and texts of the start request, once it has come.
+  const std::optional<core::Message>& start_request() const { return start_request_; }
+
+ private:
+  void start_server(const core::Message& request);
+
+  core::CrossProcessEvent& shutdown_;
+  core::MessageChannel channel_;
+  std::optional<core::Message> start_request_;
+};
+
+}  // namespace zuna::runtime

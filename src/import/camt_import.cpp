@@ -596,8 +596,12 @@ ParsedReport parse_report(const fs::path& file, const std::string& file_name) {
   xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
   reader.attach(context.get());
   std::vector<char> chunk(CHUNK_SIZE);
-  while (!reader.stopped() && in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())).gcount() > 0)
+  std::streamsize total = 0;
+  while (!reader.stopped() && in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())).gcount() > 0) {
+    total += in.gcount();
     xmlParseChunk(context.get(), chunk.data(), static_cast<int>(in.gcount()), 0);
+  }
+  if (total == 0) throw ImportError("Err01", file_name + " is empty");
   if (!reader.stopped()) xmlParseChunk(context.get(), nullptr, 0, 1);
   return reader.result(file_name, context->wellFormed != 0);
 }

@@ -198,6 +198,9 @@ TEST(CamtImport, FilesThatAreNoReadableReportFailWithTheirCode) {
     SCOPED_TRACE(name);
     EXPECT_EQ(code_of(fixture(name)), code);
   }
+  test::TempDir dir;
+  std::ofstream(dir.path() / "empty.xml").close();
+  EXPECT_EQ(code_of(dir.path() / "empty.xml"), "Err01");
 }
 
 TEST(CamtImport, ADocumentTypeDeclarationIsRefusedBeforeAnyEntityIsRead) {

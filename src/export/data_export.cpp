@@ -22,7 +22,6 @@ using namespace std::chrono;
 constexpr std::string_view WORKBOOK_FAILED = "prgrsswin_dataxprt_err7";
 constexpr std::string_view CHART_DATA_FAILED = "prgrsswin_datavis_err8";
 constexpr std::string_view CHARTS_FAILED = "prgrsswin_datavis_err9";
-constexpr std::string_view CHARTS_MISSING = "charts are not available yet";
 
 template <class Work>
 StageResult run_stage(std::string_view failure_key, Work&& work) {
@@ -223,7 +222,8 @@ std::string_view stage_name(ExportStage stage) {
 }
 
 DataExport::DataExport(core::LocaleFormat locale, std::string language, const core::DictLanguage& dictionary)
-    : locale_(std::move(locale)), language_(std::move(language)), texts_(core::section(dictionary, "DataExport_vars")) {}
+    : locale_(std::move(locale)), language_(std::move(language)), texts_(core::section(dictionary, "DataExport_vars")),
+      plot_data_(dictionary, locale_) {}
 
 StageResult DataExport::prepare_exportdata(storage::Connection& conn, const std::filesystem::path& result_folder,
                                            const std::vector<std::string>& names, const std::string& plot_selection) {
@@ -247,6 +247,7 @@ void DataExport::clear_tables() {
   export_set_.clear();
   month_tables_.clear();
   category_tables_.clear();
+  plot_data_.clear();
 }
 
 std::vector<ExportEntry> DataExport::load_export_set(storage::Connection& conn,
@@ -309,13 +310,31 @@ StageResult DataExport::excel_output() {
   });
 }
 
-// The chart data and the charts come with the chart renderer; until then both stages fail
-// openly rather than report charts that were never drawn.
-StageResult DataExport::prepare_plots(storage::Connection&) {
-  return {std::string(CHART_DATA_FAILED), std::string(CHARTS_MISSING)};
+StageResult DataExport::prepare_plots(storage::Connection& conn) {
+  return run_stage(CHART_DATA_FAILED, [&] {
+    const auto categories = storage::get_categories(conn, language_);
+    for (const auto& entry : export_set_) {
+      for_dataset(entry.name, [&] {
+        const MonthTable* months = month_table(entry.name);
+        const CategoryTables* tables = category_tables(entry.name);
+        if (months == nullptr || tables == nullptr) throw ExportError("no summaries: aggregate_data has not run");
+        plot_data_.prepare_plotdata(dataset_dir(entry.name), entry, *tables, *months, categories, plot_selection_);
+      });
+    }
+  });
 }
 
-StageResult DataExport::output_plots() { return {std::string(CHARTS_FAILED), std::string(CHARTS_MISSING)}; }
+StageResult DataExport::output_plots() {
+  return run_stage(CHARTS_FAILED, [&] {
+    for (const auto& entry : export_set_) {
+      for_dataset(entry.name, [&] {
+        const MonthTable* months = month_table(entry.name);
+        if (months == nullptr) throw ExportError("no summaries: aggregate_data has not run");
+        plot_data_.plot_data(dataset_dir(entry.name), entry, *months, plot_selection_);
+      });
+    }
+  });
+}
 
 SummaryTable DataExport::sorting_processor(const std::string& name, const core::TransactionTable& basis,
                                            const std::string& balance_name, GroupColumn group, ValueColumn value) {

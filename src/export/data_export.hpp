@@ -11,6 +11,7 @@
 #include "core/language_dictionary.hpp"
 #include "core/locale_format.hpp"
 #include "export/export_tables.hpp"
+#include "export/plot_data.hpp"
 #include "storage/connection.hpp"
 
 namespace zuna::exporter {
@@ -60,7 +61,8 @@ class DataExport {
   // of the working language; a failure reports "prgrsswin_dataxprt_err7", as does excel_output.
   StageResult aggregate_data(storage::Connection& conn, const classify::ClassificationProcess& categoriser);
   StageResult excel_output();
-  // Chart stages: not available yet; they report "prgrsswin_datavis_err8" and "..._err9".
+  // Chart stages: build the chart data of every dataset (failing: "prgrsswin_datavis_err8"),
+  // then draw them into the dataset folders (failing: "prgrsswin_datavis_err9").
   StageResult prepare_plots(storage::Connection& conn);
   StageResult output_plots();
 
@@ -106,6 +108,7 @@ class DataExport {
   std::vector<ExportEntry> export_set_;
   std::map<std::string, MonthTable, std::less<>> month_tables_;
   std::map<std::string, CategoryTables, std::less<>> category_tables_;
+  PlotData plot_data_;
 };
 
 }  // namespace zuna::exporter

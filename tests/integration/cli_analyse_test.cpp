@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
 #include "support/cli_runner.hpp"
 #include "support/temp_dir.hpp"
 
@@ -25,6 +29,7 @@ class CliAnalyseTest : public ::testing::Test {
 TEST_F(CliAnalyseTest, StepsReportWhatTheyDidAndTheSessionCleanUpKeepsTheLongTermData) {
   const auto analysed =
       run_cli(global + " analyse --roundies --join 'Beide Konten=dkb_giro,sparkasse'");
+  ASSERT_EQ(analysed.exit_code, 0) << analysed.out;
   EXPECT_NE(analysed.out.find("roundies\tcreated\tSparcents\t"), std::string::npos) << analysed.out;
   EXPECT_NE(analysed.out.find("join\tcreated\tBeide Konten\t4\n"), std::string::npos) << analysed.out;
   EXPECT_NE(analysed.out.find("longterm\tcreated\tLangzeit_DKB Girokonto\t2\n"), std::string::npos) << analysed.out;
@@ -44,12 +49,16 @@ TEST_F(CliAnalyseTest, StepsReportWhatTheyDidAndTheSessionCleanUpKeepsTheLongTer
 
 TEST_F(CliAnalyseTest, TheExportWritesAWorkbookPerDatasetThroughTheDataWorker) {
   const auto result = run_cli(global + " analyse --roundies --export dkb_giro --out '" + dir.path().string() + "'");
+  EXPECT_EQ(result.exit_code, 0) << result.out;
   EXPECT_NE(result.out.find("export\tworkbooks\t"), std::string::npos) << result.out;
-  bool found = false;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-    found = found || entry.path().filename() == "dkb_giro_Auswertung.xlsx";
-  }
-  EXPECT_TRUE(found) << result.out;
+  const auto ok = result.out.find("export\tok\t" + dir.path().string() + "/Ergebnisse_");
+  ASSERT_NE(ok, std::string::npos) << result.out;
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+    files.insert(entry.path().filename().string());
+  EXPECT_TRUE(files.count("dkb_giro_Auswertung.xlsx")) << result.out;
+  EXPECT_TRUE(files.count("Sparcents_Auswertung.xlsx")) << result.out;
+  EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.ends_with(".png"); }));
 }
 
 TEST_F(CliAnalyseTest, ARefusedJoinChangesNothing) {

@@ -283,15 +283,22 @@ TEST_F(ExportTest, AggregateGrowsTheTrainingTextsOnce) {
   EXPECT_EQ(storage::get_training_data(conn, "deu").size(), 8u);
 }
 
-TEST_F(ExportTest, ChartStagesReportThatChartsAreNotAvailable) {
+TEST_F(ExportTest, ChartStagesReportTheirOwnFailureKeys) {
   add_dataset("Giro", "Girokonto", "session", giro_rows());
-  DataExport data_export = export_workbooks({"Giro"});
-  const StageResult chart_data = data_export.output_data(ExportStage::PreparePlots, conn);
+  DataExport unsummed = make_export();
+  expect_success(unsummed.prepare_exportdata(conn, out, {"Giro"}, "all_plots", 2024y / March / 14d));
+  const StageResult chart_data = unsummed.output_data(ExportStage::PreparePlots, conn);
   EXPECT_EQ(chart_data.failure_key, "prgrsswin_datavis_err8");
-  EXPECT_THAT(chart_data.reason, HasSubstr("charts are not available yet"));
+  EXPECT_THAT(chart_data.reason, HasSubstr("Giro"));
+
+  DataExport data_export = export_workbooks({"Giro"});
+  expect_success(data_export.output_data(ExportStage::PreparePlots, conn));
+  // A file where the dataset folder should be: no chart can be written.
+  std::filesystem::remove_all(data_export.dataset_dir("Giro"));
+  std::ofstream(data_export.dataset_dir("Giro")) << "in the way";
   const StageResult charts = data_export.output_data(ExportStage::OutputPlots, conn);
   EXPECT_EQ(charts.failure_key, "prgrsswin_datavis_err9");
-  EXPECT_THAT(charts.reason, HasSubstr("charts are not available yet"));
+  EXPECT_THAT(charts.reason, HasSubstr("Giro"));
 }
 
 TEST_F(ExportTest, StageFailuresAreReportedWithTheWorkbookKey) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 
 namespace zuna::charts {
 
@@ -48,10 +49,22 @@ double closest_free_offset(double position, const std::vector<PlacedDot>& near, 
   return candidates.back();  // unreachable: the outermost candidate is always free
 }
 
-}  // namespace
+// Dots side by side in columns one diameter wide, alternating about the centre: linear in the
+// number of dots, for categories so full that they are squeezed to their slot anyway.
+std::vector<double> stacked_offsets(const std::vector<double>& positions, double diameter) {
+  std::unordered_map<long long, std::size_t> taken;
+  std::vector<double> offsets;
+  offsets.reserve(positions.size());
+  for (const double position : positions) {
+    const auto column = static_cast<long long>(std::floor(position / diameter));
+    const std::size_t k = taken[column]++;
+    const double step = static_cast<double>((k + 1) / 2) * diameter;
+    offsets.push_back(k % 2 == 1 ? step : -step);
+  }
+  return offsets;
+}
 
-std::vector<double> swarm_offsets(const std::vector<double>& positions, double diameter,
-                                  double max_offset) {
+std::vector<double> exact_offsets(const std::vector<double>& positions, double diameter) {
   std::vector<std::size_t> order(positions.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),
@@ -60,15 +73,27 @@ std::vector<double> swarm_offsets(const std::vector<double>& positions, double d
   std::vector<double> offsets(positions.size(), 0.0);
   std::vector<PlacedDot> placed;
   placed.reserve(positions.size());
-  double widest = 0.0;
   for (std::size_t index : order) {
     const double position = positions[index];
     const double offset =
         closest_free_offset(position, near_dots(placed, position, diameter), diameter);
     placed.push_back({position, offset});
     offsets[index] = offset;
-    widest = std::max(widest, std::fabs(offset));
   }
+  return offsets;
+}
+
+}  // namespace
+
+std::vector<double> swarm_offsets(const std::vector<double>& positions, double diameter,
+                                  double max_offset) {
+  // Placing each dot against all its neighbours grows with the cube of a dense category.
+  constexpr std::size_t EXACT_PLACEMENT_LIMIT = 1000;
+  if (diameter <= 0.0) return std::vector<double>(positions.size(), 0.0);
+  std::vector<double> offsets = positions.size() <= EXACT_PLACEMENT_LIMIT ? exact_offsets(positions, diameter)
+                                                                          : stacked_offsets(positions, diameter);
+  double widest = 0.0;
+  for (const double offset : offsets) widest = std::max(widest, std::fabs(offset));
   if (widest > max_offset && widest > 0.0) {
     const double squeeze = std::max(max_offset, 0.0) / widest;
     for (double& offset : offsets) offset *= squeeze;

@@ -52,5 +52,18 @@ TEST(DotSwarmTest, ASwarmTooWideIsSqueezedIntoItsSlot) {
   EXPECT_NEAR(widest, 5.0, 1e-12);
 }
 
+// Ten years of groceries in one category: far too many dots to place one by one against all
+// neighbours; the swarm still alternates about the line and fits its slot.
+TEST(DotSwarmTest, AVeryFullCategoryIsStackedInColumnsAndSqueezed) {
+  std::vector<double> positions;
+  for (int i = 0; i < 50'000; ++i) positions.push_back(4.0 * static_cast<double>(i % 40));
+  const std::vector<double> offsets = swarm_offsets(positions, 4.0, 30.0);
+  ASSERT_EQ(offsets.size(), positions.size());
+  EXPECT_EQ(offsets[0], 0.0);
+  EXPECT_GT(offsets[40], 0.0);  // the second dot of its column
+  EXPECT_LT(offsets[80], 0.0);
+  for (const double offset : offsets) EXPECT_LE(std::fabs(offset), 30.0 + 1e-9);
+}
+
 }  // namespace
 }  // namespace zuna::charts

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -13,8 +14,10 @@
 namespace zuna::runtime {
 
 WorkerProcess::WorkerProcess(const std::function<void()>& body) {
+  // Output still buffered would be written twice, once by each process.
   std::cout.flush();
   std::cerr.flush();
+  std::fflush(nullptr);
   pid_ = ::fork();
   if (pid_ < 0) throw Error(std::string("starting a worker process: ") + std::strerror(errno));
   if (pid_ > 0) return;

@@ -80,22 +80,28 @@ std::string safe_folder_name(std::string_view name) {
   return out.empty() || out == "." ? "_" : out;
 }
 
+// The eight columns every booking table shares.
+template <typename Row>
+core::Booking shared_columns(const Row& row) {
+  core::Booking booking;
+  booking.time1 = row.time1;
+  booking.time2 = row.time2;
+  booking.month = row.month;
+  booking.act = row.act;
+  booking.text = row.booking_text;
+  booking.val = row.booking_value;
+  booking.cat = row.category;
+  booking.main_cat = row.main_category;
+  return booking;
+}
+
 core::TransactionTable account_basis(const std::vector<storage::Account_data>& rows,
                                      const std::optional<std::string>& account_name) {
   core::TransactionTable table;
   table.reserve(rows.size());
   for (const auto& row : rows) {
-    core::Booking booking;
-    booking.time1 = row.time1;
-    booking.time2 = row.time2;
-    booking.month = row.month;
-    booking.act = row.act;
-    booking.text = row.booking_text;
-    booking.val = row.booking_value;
-    booking.cat = row.category;
-    booking.main_cat = row.main_category;
-    booking.acc_name = account_name;
-    table.push_back(std::move(booking));
+    table.push_back(shared_columns(row));
+    table.back().acc_name = account_name;
   }
   return table;
 }
@@ -104,18 +110,9 @@ core::TransactionTable cashbook_basis(const std::vector<storage::Cashbook_data>&
   core::TransactionTable table;
   table.reserve(rows.size());
   for (const auto& row : rows) {
-    core::Booking booking;
-    booking.time1 = row.time1;
-    booking.time2 = row.time2;
-    booking.month = row.month;
-    booking.act = row.act;
-    booking.text = row.booking_text;
-    booking.val = row.booking_value;
-    booking.cat = row.category;
-    booking.main_cat = row.main_category;
-    booking.acc_name = row.account_to_credit;
-    booking.cashcat = row.cash_category;
-    table.push_back(std::move(booking));
+    table.push_back(shared_columns(row));
+    table.back().acc_name = row.account_to_credit;
+    table.back().cashcat = row.cash_category;
   }
   return table;
 }
@@ -124,18 +121,9 @@ core::TransactionTable roundies_basis(const std::vector<storage::Roundies_data>&
   core::TransactionTable table;
   table.reserve(rows.size());
   for (const auto& row : rows) {
-    core::Booking booking;
-    booking.time1 = row.time1;
-    booking.time2 = row.time2;
-    booking.month = row.month;
-    booking.act = row.act;
-    booking.text = row.booking_text;
-    booking.val = row.booking_value;
-    booking.cat = row.category;
-    booking.main_cat = row.main_category;
-    booking.roundies = row.roundies;
-    booking.acc_origin = row.acc_origin;
-    table.push_back(std::move(booking));
+    table.push_back(shared_columns(row));
+    table.back().roundies = row.roundies;
+    table.back().acc_origin = row.acc_origin;
   }
   return table;
 }

@@ -233,7 +233,6 @@ void DataFileHandler::import_cashbook(const ImportItem& item, const classify::Cl
       rows.push_back({0, b.time1, b.time2, b.month, b.act, b.text, b.val, b.cat, b.main_cat, b.acc_name, b.cashcat});
     storage::add_cashbook_data(conn, rows);
     tx.commit();
-    outcomes[item.name] = {"", rows.size()};
   });
 }
 
@@ -255,10 +254,9 @@ void DataFileHandler::store_statement(const ImportItem& item, const std::string&
     rows.reserve(table.size());
     for (const auto& b : table)
       rows.push_back({0, b.time1, b.time2, b.month, b.act, b.text, b.val, b.cat, b.main_cat, id});
-    const auto added = storage::add_cleaned_data(conn, rows);
+    storage::add_cleaned_data(conn, rows);
     if (raw) storage::store_rawdata(conn, *raw_name, raw->table, raw->header);
     tx.commit();
-    outcomes[item.name] = {account, added};
   });
 }
 

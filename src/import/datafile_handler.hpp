@@ -28,13 +28,6 @@ class DataFileHandler {
   // File name -> code of the files that failed.
   std::map<std::string, std::string> error_codes;
 
-  // What an imported file gave: its account and how many bookings were new.
-  struct Outcome {
-    std::string account;
-    std::size_t added = 0;
-  };
-  std::map<std::string, Outcome> outcomes;
-
  private:
   // Raw rows kept beside the bookings, and the header names stored with them.
   struct RawRows {

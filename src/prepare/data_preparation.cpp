@@ -123,31 +123,10 @@ std::optional<std::pair<std::chrono::sys_days, std::chrono::sys_days>> period_of
   return period;
 }
 
-Account_data as_booking(const storage::Cashbook_data& entry) {
-  Account_data row;
-  row.time1 = entry.time1;
-  row.time2 = entry.time2;
-  row.month = entry.month;
-  row.act = entry.act;
-  row.booking_text = entry.booking_text;
-  row.booking_value = entry.booking_value;
-  row.category = entry.category;
-  row.main_category = entry.main_category;
-  return row;
-}
-
 // The amount saved by rounding a payment up to the next whole unit.
 storage::Roundies_data roundies_row(const Account_data& payment, const storage::OptionalText& account) {
   const double amount = std::abs(*payment.booking_value);
-  storage::Roundies_data row;
-  row.time1 = payment.time1;
-  row.time2 = payment.time2;
-  row.month = payment.month;
-  row.act = payment.act;
-  row.booking_text = payment.booking_text;
-  row.booking_value = payment.booking_value;
-  row.category = payment.category;
-  row.main_category = payment.main_category;
+  auto row = storage::with_booking_columns<storage::Roundies_data>(payment);
   row.roundies = std::ceil(amount) - amount;
   row.acc_origin = account;
   return row;
@@ -248,7 +227,7 @@ void DataPreparation::reconcile_dataset(Connection& conn, const Datafile& datafi
     for (const auto& entry : cashbook) {
       if (entry.account_to_credit != datafile.account_name || entry.cash_category != cash_category) continue;
       if (entry.time1 && period->first <= *entry.time1 && *entry.time1 <= period->second)
-        payments.push_back(as_booking(entry));
+        payments.push_back(storage::with_booking_columns<Account_data>(entry));
     }
     // A balancing row takes the date of the newest payment; with none there is nothing to balance.
     if (payments.empty()) continue;

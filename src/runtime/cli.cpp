@@ -14,7 +14,6 @@
 #include "core/app_paths.hpp"
 #include "core/error.hpp"
 #include "core/language_dictionary.hpp"
-#include "import/datafile_handler.hpp"
 #include "import/import_item.hpp"
 #include "runtime/analysis_flow.hpp"
 #include "runtime/data_worker_session.hpp"

@@ -77,4 +77,19 @@ struct Machine_Traindata {
   OptionalText language;
 };
 
+// A row of one booking table made from a row of another: the eight columns they share.
+template <typename To, typename From>
+To with_booking_columns(const From& from) {
+  To to;
+  to.time1 = from.time1;
+  to.time2 = from.time2;
+  to.month = from.month;
+  to.act = from.act;
+  to.booking_text = from.booking_text;
+  to.booking_value = from.booking_value;
+  to.category = from.category;
+  to.main_category = from.main_category;
+  return to;
+}
+
 }  // namespace zuna::storage

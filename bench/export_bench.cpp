@@ -1,6 +1,6 @@
-// The export of session datasets: summing with the training growth and the workbooks (stages
-// "aggregate_data" and "excel_output"), for ten datasets of 50,000 bookings and for one of
-// 100,000; then the charts of one dataset of 50,000 bookings.
+// The export of session datasets: the first three stages (summing with the training growth, the
+// workbooks, the chart data) for ten datasets of 50,000 bookings; the workbook alone for one
+// dataset of 100,000; the charts of one dataset of 50,000 bookings.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -62,28 +62,35 @@ struct ExportSetup {
   }
 };
 
-void run_workbook_stages(benchmark::State& state, int datasets, int bookings) {
-  ExportSetup setup(datasets, bookings);
+using zuna::exporter::ExportStage;
+
+void BM_stages_1_to_3_of_10_datasets_of_50k(benchmark::State& state) {
+  ExportSetup setup(10, 50'000);
   for (auto _ : state) {
     auto exporter = setup.exporter();
-    using zuna::exporter::ExportStage;
     bool ok = exporter.prepare_exportdata(setup.conn, setup.folder.path(), setup.names, "all_plots").succeeded();
     ok = ok && exporter.output_data(ExportStage::AggregateData, setup.conn, setup.categoriser.get()).succeeded();
     ok = ok && exporter.output_data(ExportStage::ExcelOutput, setup.conn).succeeded();
+    ok = ok && exporter.output_data(ExportStage::PreparePlots, setup.conn).succeeded();
     if (!ok) state.SkipWithError("a stage failed");
   }
 }
+BENCHMARK(BM_stages_1_to_3_of_10_datasets_of_50k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-void BM_workbooks_of_10_datasets_of_50k(benchmark::State& state) { run_workbook_stages(state, 10, 50'000); }
-BENCHMARK(BM_workbooks_of_10_datasets_of_50k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-
-void BM_workbook_of_100k(benchmark::State& state) { run_workbook_stages(state, 1, 100'000); }
+void BM_workbook_of_100k(benchmark::State& state) {
+  ExportSetup setup(1, 100'000);
+  auto exporter = setup.exporter();
+  exporter.prepare_exportdata(setup.conn, setup.folder.path(), setup.names, "all_plots");
+  exporter.output_data(ExportStage::AggregateData, setup.conn, setup.categoriser.get());
+  for (auto _ : state) {
+    if (!exporter.output_data(ExportStage::ExcelOutput, setup.conn).succeeded()) state.SkipWithError("no workbook");
+  }
+}
 BENCHMARK(BM_workbook_of_100k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 void BM_charts_of_50k(benchmark::State& state) {
   ExportSetup setup(1, 50'000);
   auto exporter = setup.exporter();
-  using zuna::exporter::ExportStage;
   exporter.prepare_exportdata(setup.conn, setup.folder.path(), setup.names, "all_plots");
   exporter.output_data(ExportStage::AggregateData, setup.conn, setup.categoriser.get());
   for (auto _ : state) {

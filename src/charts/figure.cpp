@@ -1,11 +1,11 @@
 #include "charts/figure.hpp"
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <system_error>
 
 #include "charts/chart_error.hpp"
+#include "charts/png_file.hpp"
 
 namespace zuna::charts {
 
@@ -19,13 +19,6 @@ SurfacePtr make_surface(double width, double height) {
                      cairo_status_to_string(cairo_surface_status(surface.get())));
   }
   return surface;
-}
-
-// No exception may cross cairo's callback: failures become a write error.
-cairo_status_t write_chunk(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::ofstream*>(closure);
-  out->write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
-  return out->good() ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 std::filesystem::path partial_path(const std::filesystem::path& path) {
@@ -75,20 +68,13 @@ void Figure::save_png(const std::filesystem::path& path) const {
     throw ChartError(std::string("drawing failed: ") + cairo_status_to_string(status));
   }
   const std::filesystem::path partial = partial_path(path);
-  cairo_status_t status = CAIRO_STATUS_WRITE_ERROR;
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (out) status = cairo_surface_write_to_png_stream(surface_.get(), write_chunk, &out);
-    out.close();
-    if (!out) status = CAIRO_STATUS_WRITE_ERROR;
-  }
-  std::error_code error;
-  if (status == CAIRO_STATUS_SUCCESS) std::filesystem::rename(partial, path, error);
-  if (status != CAIRO_STATUS_SUCCESS || error) {
-    std::filesystem::remove(partial, error);
-    throw ChartError(std::string("cannot write the file: ") +
-                     (status != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(status)
-                                                     : "cannot rename the written file"));
+  try {
+    write_png_file(surface_.get(), partial);
+    std::filesystem::rename(partial, path);
+  } catch (const std::exception& e) {
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    throw ChartError(std::string("cannot write the chart: ") + e.what());
   }
 }
 

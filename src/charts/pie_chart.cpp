@@ -185,6 +185,13 @@ std::pair<double, double> centred(const std::vector<Slice>& slices, const Rect& 
 
 void wedge_path(cairo_t* context, const Slice& slice, double cx, double cy, double radius) {
   const auto [x, y] = slice_point(slice, cx, cy, radius, 0.0);
+  // A slice of the whole pie has no edges: a path through the centre would draw a radius.
+  if (std::abs(slice.end_deg - slice.start_deg) >= 360.0 - 1e-9) {
+    cairo_new_sub_path(context);
+    cairo_arc(context, x, y, radius, 0.0, 2.0 * std::numbers::pi);
+    cairo_close_path(context);
+    return;
+  }
   cairo_move_to(context, x, y);
   // Counter-clockwise on screen is the negative direction in cairo's y-down space.
   cairo_arc_negative(context, x, y, radius, -radians(slice.start_deg), -radians(slice.end_deg));

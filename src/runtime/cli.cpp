@@ -1,6 +1,8 @@
 #include "runtime/cli.hpp"
 
+#include <charconv>
 #include <functional>
+#include <thread>
 #include <iomanip>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -16,6 +18,7 @@
 #include "core/language_dictionary.hpp"
 #include "import/import_item.hpp"
 #include "runtime/analysis_flow.hpp"
+#include "runtime/dashboard_host.hpp"
 #include "runtime/data_worker_session.hpp"
 #include "runtime/legacy_takeover.hpp"
 #include "runtime/rules_transfer.hpp"
@@ -51,6 +54,8 @@ Commands:
   classify [--machine] [--json] (TEXT... | --file FILE)
                                categorise texts: search strings first, then the classifier
                                (--machine: the classifier only)
+  dashboard [--port N]         serve the dashboard on http://127.0.0.1:N (default 4242; 0 takes a
+                               free port) until interrupted; prints its address
 
 Every command runs the start-up set-up first. The working language follows the saved locale,
 or --locale for this run.
@@ -472,6 +477,43 @@ int command_close_session(const Invocation& inv, std::ostream& out) {
   return 0;
 }
 
+int parse_port(const std::vector<std::string>& args) {
+  int port = 4242;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--port") throw UsageError("unexpected argument " + args[i]);
+    const std::string value = take_value(args, i);
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), port);
+    if (error != std::errc{} || end != value.data() + value.size() || port < 0 || port > 65535)
+      throw UsageError("--port takes a number from 0 to 65535");
+  }
+  return port;
+}
+
+// Without a window nobody else changes the data while the page is open, so every update
+// request of the page is granted at once.
+void grant_update_requests(core::MessageChannel& interface_end, const std::stop_token& stop) {
+  using namespace std::chrono_literals;
+  while (!stop.stop_requested()) {
+    const auto message = interface_end.receive(150ms);
+    if (message && message->key.find("updaterequest") != std::string::npos)
+      interface_end.send({"dashboard_getupdate", ""});
+  }
+}
+
+int command_dashboard(const Invocation& inv, std::ostream& out) {
+  const int port = parse_port(inv.command_args);
+  const auto session = start_session(inv);
+  const core::LanguageDictionary dictionary;
+  const auto& texts = core::section(dictionary.language(session.state.lang_choice), "Zunadash_vars");
+  auto [interface_end, dashboard_end] = core::MessageChannel::create_pair();
+  DashboardHost host(dashboard_end, session.state.paths, session.state.paths.suppldata, texts);
+  host.bind(port);
+  out << "dashboard\thttp://127.0.0.1:" << host.port() << std::endl;
+  const std::jthread updates([&](std::stop_token stop) { grant_update_requests(interface_end, stop); });
+  host.serve();
+  return 0;
+}
+
 using Command = std::function<int(const Invocation&, std::ostream&)>;
 
 const std::map<std::string, Command>& commands() {
@@ -482,7 +524,8 @@ const std::map<std::string, Command>& commands() {
                                                        {"close-session", command_close_session},
                                                        {"rules", command_rules},
                                                        {"training", command_training},
-                                                       {"classify", command_classify}};
+                                                       {"classify", command_classify},
+                                                       {"dashboard", command_dashboard}};
   return table;
 }
 

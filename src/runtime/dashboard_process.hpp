@@ -3,16 +3,18 @@
 #include <optional>
 #include <string>
 
+#include "core/app_paths.hpp"
 #include "core/cross_process_event.hpp"
 #include "core/message_channel.hpp"
 
 namespace zuna::runtime {
 
 // The dashboard worker: waits for "dashboard_start", acts on the first one only, and from then
-// on leaves the channel to the dashboard's update hand-shake.
+// on serves the dashboard, which uses the channel for its update hand-shake, until shutdown.
 class DashBoardProcess {
  public:
-  DashBoardProcess(core::CrossProcessEvent& shutdown, core::MessageChannel channel);
+  DashBoardProcess(core::CrossProcessEvent& shutdown, core::MessageChannel channel, core::AppPaths paths,
+                   int port = 4242);
 
   void run() { queue_waiting(); }
   void queue_waiting();
@@ -24,6 +26,8 @@ class DashBoardProcess {
 
   core::CrossProcessEvent& shutdown_;
   core::MessageChannel channel_;
+  core::AppPaths paths_;
+  int port_;
   std::optional<core::Message> start_request_;
 };
 

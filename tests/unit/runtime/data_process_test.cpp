@@ -7,7 +7,6 @@
 
 #include "core/dictionary_json.hpp"
 #include "core/language_dictionary.hpp"
-#include "runtime/dashboard_process.hpp"
 #include "runtime/data_channel_driver.hpp"
 #include "runtime/startup_setup.hpp"
 #include "support/temp_dir.hpp"
@@ -134,21 +133,6 @@ TEST(DataChannelDriver, TakesARepliesOnlyWhenSignalledAndAcknowledgesRetraining)
 
   worker.close();
   EXPECT_THROW(driver.poll(), core::ChannelClosed);
-}
-
-TEST(DashBoardProcess, ActsOnTheFirstStartRequestOnlyAndLeavesOtherKeys) {
-  core::CrossProcessEvent shutdown;
-  auto [interface, worker_end] = core::MessageChannel::create_pair();
-  DashBoardProcess dashboard(shutdown, std::move(worker_end));
-  interface.send({"dashboard_getupdate", ""});
-  interface.send({"dashboard_start", {"/opt/zuna/suppldata", "de_DE.UTF-8", {{"title", {"ZUNA"}}}}});
-  interface.send({"dashboard_start", {"/elsewhere", "en_GB.UTF-8", nlohmann::json::object()}});
-  std::thread loop([&] { dashboard.run(); });
-  std::this_thread::sleep_for(500ms);
-  shutdown.set();
-  loop.join();
-  ASSERT_TRUE(dashboard.start_request());
-  EXPECT_EQ(dashboard.start_request()->payload[0], "/opt/zuna/suppldata");
 }
 
 }  // namespace

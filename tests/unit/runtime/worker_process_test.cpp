@@ -24,7 +24,7 @@ struct DashboardWorker {
   DashboardWorker() {
     process = std::make_unique<WorkerProcess>([this] {
       ends.first.close();
-      DashBoardProcess(shutdown, std::move(ends.second)).run();
+      DashBoardProcess(shutdown, std::move(ends.second), core::AppPaths{}).run();
     });
     ends.second.close();
   }

@@ -1,0 +1,117 @@
+// Handler latency of the dashboard on one dataset of 200,000 bookings: a change of the date
+// range redraws the month tab, and a click on a bar draws the categories of a main category.
+#include <benchmark/benchmark.h>
+
+#include "temp_folder.hpp"
+
+#include <memory>
+#include <random>
+
+#include "core/language_dictionary.hpp"
+#include "core/message_channel.hpp"
+#include "dashboard/dash_app.hpp"
+#include "storage/database.hpp"
+
+namespace {
+
+using namespace std::chrono;
+using zuna::dashboard::Json;
+
+constexpr int BOOKINGS = 200'000;
+constexpr const char* DATASET = "giro_200k.csv";
+constexpr const char* PASS_PHRASE = "bench-passphrase";
+
+const char* const MAIN_CATEGORIES[] = {"Einkommen", "Lebenshaltung", "Wohnen", "Mobilität", "Freizeit",
+                                       "Versicherungen", "Gesundheit", "Kinder", "Urlaub", "Sonstiges"};
+constexpr int CATEGORIES_PER_MAIN = 6;
+
+std::string category_name(int main, int cat) { return std::string(MAIN_CATEGORIES[main]) + " " + std::to_string(cat); }
+
+std::vector<zuna::storage::Categories> category_rules() {
+  std::vector<zuna::storage::Categories> rules;
+  for (int main = 0; main < static_cast<int>(std::size(MAIN_CATEGORIES)); ++main) {
+    for (int cat = 0; cat < CATEGORIES_PER_MAIN; ++cat) {
+      const auto name = category_name(main, cat);
+      rules.push_back({0, name, name, MAIN_CATEGORIES[main], main == 0, "deu"});
+    }
+  }
+  return rules;
+}
+
+std::vector<zuna::storage::Account_data> make_bookings(std::int64_t datafile_id) {
+  std::mt19937 rng(42);
+  std::uniform_int_distribution<int> day(0, 3650);
+  std::uniform_int_distribution<int> main(0, std::size(MAIN_CATEGORIES) - 1);
+  std::uniform_int_distribution<int> cat(0, CATEGORIES_PER_MAIN - 1);
+  std::uniform_int_distribution<int> cents(100, 200000);
+  std::vector<zuna::storage::Account_data> rows(BOOKINGS);
+  for (auto& row : rows) {
+    const sys_days date = sys_days(2015y / January / 1) + days(day(rng));
+    const year_month_day ymd(date);
+    const int m = main(rng);
+    row.time1 = date;
+    row.time2 = date;
+    row.month = sys_days(ymd.year() / ymd.month() / 1);
+    row.act = "Lastschrift";
+    row.booking_text = "Buchung " + std::to_string(rng() % 100000);
+    row.booking_value = (m == 0 ? 1 : -1) * cents(rng) / 100.0;
+    row.category = category_name(m, cat(rng));
+    row.main_category = MAIN_CATEGORIES[m];
+    row.datafile_id = datafile_id;
+  }
+  return rows;
+}
+
+class Dashboard {
+ public:
+  Dashboard() : channels_(zuna::core::MessageChannel::create_pair()) {
+    const auto file = folder_.path() / "zuna.db";
+    {
+      zuna::storage::Connection conn(file, zuna::storage::PassPhrase(PASS_PHRASE));
+      zuna::storage::create_tables(conn);
+      zuna::storage::add_categories(conn, category_rules());
+      const auto id = zuna::storage::add_datafile(conn, {0, DATASET, "Giro", std::nullopt, "session"});
+      zuna::storage::add_cleaned_data(conn, make_bookings(id));
+    }
+    const zuna::core::LanguageDictionary dictionary;
+    app_ = std::make_unique<zuna::dashboard::DashApp>(
+        channels_.second,
+        [file] { return zuna::storage::Connection(file, zuna::storage::PassPhrase(PASS_PHRASE)); },
+        ZUNA_SUPPLDATA_DIR_FOR_BENCH, zuna::core::section(dictionary.lang_deu, "Zunadash_vars"),
+        zuna::core::LocaleFormat("de_DE.UTF-8"));
+  }
+  const zuna::dashboard::Page& page() const { return app_->page(); }
+
+ private:
+  zuna::bench::TempFolder folder_;
+  std::pair<zuna::core::MessageChannel, zuna::core::MessageChannel> channels_;
+  std::unique_ptr<zuna::dashboard::DashApp> app_;
+};
+
+Dashboard& dashboard() {
+  static Dashboard instance;
+  return instance;
+}
+
+void BM_date_range_change_month_tab(benchmark::State& state) {
+  const auto& page = dashboard().page();
+  const Json ranges[][2] = {{"2015-01-01", "2024-12-31"}, {"2017-03-15", "2022-09-30"}};
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const auto& range = ranges[next++ % 2];
+    benchmark::DoNotOptimize(page.run("render_centralplots", {DATASET, "month-data", "bar-chart", range[0], range[1]}));
+  }
+}
+BENCHMARK(BM_date_range_change_month_tab)->Unit(benchmark::kMillisecond);
+
+void BM_bar_click_detail(benchmark::State& state) {
+  const auto& page = dashboard().page();
+  page.run("render_centralplots", {DATASET, "cost-data", "bar-chart", "2015-01-01", "2024-12-31"});
+  const Json click = Json::parse(R"({"points": [{"label": "Lebenshaltung"}]})");
+  for (auto _ : state) benchmark::DoNotOptimize(page.run("click_centralbar", {click, "cost-data"}));
+}
+BENCHMARK(BM_bar_click_detail)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

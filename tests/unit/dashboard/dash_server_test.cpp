@@ -1,0 +1,298 @@
+#include "dashboard/dash_server.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <future>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "support/temp_dir.hpp"
+
+namespace zuna::dashboard {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+void write_file(const std::filesystem::path& file, const std::string& content) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << content;
+}
+
+// Two requests of the handler "meet" only succeed when they run at the same time.
+class Meeting {
+ public:
+  Json arrive() {
+    std::unique_lock lock(mutex_);
+    ++arrived_;
+    changed_.notify_all();
+    if (!changed_.wait_for(lock, std::chrono::seconds(10), [this] { return arrived_ >= 2; }))
+      throw std::runtime_error("nobody came");
+    return "met";
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int arrived_ = 0;
+};
+
+class SocketFd {
+ public:
+  SocketFd() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {}
+  ~SocketFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SocketFd(const SocketFd&) = delete;
+  SocketFd& operator=(const SocketFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// For requests the httplib client cannot send, such as one without a Host header.
+std::string raw_request(int port, const std::string& request) {
+  SocketFd sock;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+  if (::connect(sock.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) return "";
+  if (::send(sock.get(), request.data(), request.size(), 0) != static_cast<ssize_t>(request.size())) return "";
+  std::string response;
+  char buffer[4096];
+  for (ssize_t n; (n = ::recv(sock.get(), buffer, sizeof(buffer), 0)) > 0;) response.append(buffer, static_cast<std::size_t>(n));
+  return response;
+}
+
+// Local addresses of the sockets listening on `port`, from the kernel's tables.
+std::multiset<std::string> listening_addresses(int port) {
+  std::multiset<std::string> addresses;
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state;
+      fields >> slot >> local >> remote >> state;
+      const auto colon = local.rfind(':');
+      if (state == "0A" && std::stoi(local.substr(colon + 1), nullptr, 16) == port)
+        addresses.insert(local.substr(0, colon));
+    }
+  }
+  return addresses;
+}
+
+class DashServerTest : public ::testing::Test {
+ protected:
+  DashServerTest() : page_("Budget & <more>", Json::array({element("Div", {{"id", "out"}})})) {
+    page_.add_handler({"double", {{"in", "value"}}, {{"out", "children"}},
+                       [](const std::vector<Json>& in) { return std::vector<Json>{in[0].get<int>() * 2}; }});
+    page_.add_handler({"fail", {{"in", "value"}}, {{"out", "children"}},
+                       [](const std::vector<Json>&) -> std::vector<Json> { throw std::runtime_error("no such dataset"); }});
+    page_.add_handler({"meet", {}, {{"out", "children"}},
+                       [this](const std::vector<Json>&) { return std::vector<Json>{meeting_.arrive()}; }});
+    write_file(assets_ / "zuna_page.js", "page script");
+    write_file(assets_ / "own.css", "body {}");
+    write_file(assets_ / "extra.css", "p {}");
+    write_file(assets_ / "sub" / "nested.css", "div {}");
+    write_file(assets_ / "vendor" / "plotly.min.js", "plotly");
+    write_file(temp_.path() / "secret.txt", "SECRET");
+    std::filesystem::create_symlink("../secret.txt", assets_ / "leak.txt");
+    std::filesystem::create_symlink("zuna_page.js", assets_ / "inside.js");
+    server_ = std::make_unique<DashServer>(page_, assets_);
+    server_->bind(0);
+    listener_ = std::thread([this] { server_->listen(); });
+  }
+
+  ~DashServerTest() override {
+    server_->stop();
+    listener_.join();
+  }
+
+  httplib::Client client() const { return httplib::Client("127.0.0.1", server_->port()); }
+
+  test::TempDir temp_;
+  std::filesystem::path assets_ = temp_.path() / "assets";
+  Meeting meeting_;
+  Page page_;
+  std::unique_ptr<DashServer> server_;
+  std::thread listener_;
+};
+
+TEST_F(DashServerTest, ShellHasTheTitleTheStyleSheetsAndTheScriptsInOrder) {
+  const auto res = client().Get("/");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  const auto& html = res->body;
+  EXPECT_THAT(html, HasSubstr("<title>Budget &amp; &lt;more&gt;</title>"));
+  for (const char* sheet : {"vendor/flatpickr.min.css", "own.css", "extra.css"})
+    EXPECT_THAT(html, HasSubstr(std::string("<link rel=\"stylesheet\" href=\"/assets/") + sheet + "\">"));
+  EXPECT_THAT(html, Not(HasSubstr("nested.css")));
+  const auto plotly = html.find("/assets/vendor/plotly.min.js");
+  const auto flatpickr = html.find("/assets/vendor/flatpickr.min.js");
+  const auto runtime = html.find("/assets/zuna_page.js");
+  ASSERT_NE(runtime, std::string::npos);
+  EXPECT_LT(plotly, flatpickr);
+  EXPECT_LT(flatpickr, runtime);
+}
+
+TEST_F(DashServerTest, PageDescriptionIsTheDescribedPageNeverCached) {
+  const auto res = client().Get("/_page");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(res->get_header_value("Cache-Control"), "no-store");
+  EXPECT_EQ(Json::parse(res->body), page_.describe());
+}
+
+TEST_F(DashServerTest, HandlerRequestsAnswerOutputsOrAnError) {
+  struct HandlerCase {
+    const char* path;
+    const char* body;
+    int status;
+    Json answer;
+  };
+  const HandlerCase cases[] = {
+      {"/_handler/double", R"({"inputs": [21]})", 200, {{"outputs", {42}}}},
+      {"/_handler/fail", R"({"inputs": [1]})", 500, {{"error", "fail: no such dataset"}}},
+      {"/_handler/double", R"({"inputs": [1, 2]})", 500, {{"error", "double: wrong number of inputs"}}},
+      {"/_handler/missing", R"({"inputs": []})", 404, {{"error", "unknown handler missing"}}},
+      {"/_handler/double", R"({"inputs": 21})", 400, {{"error", "double: the request body must be {\"inputs\": [...]}"}}},
+      {"/_handler/double", R"({"inputs": [)", 400, {{"error", "double: the request body must be {\"inputs\": [...]}"}}},
+  };
+  auto http = client();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.body);
+    const auto res = http.Post(c.path, c.body, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    EXPECT_EQ(res->get_header_value("Cache-Control"), "no-store");
+    EXPECT_EQ(Json::parse(res->body), c.answer);
+  }
+}
+
+TEST_F(DashServerTest, HandlersRunAtTheSameTime) {
+  auto meet = [this] { return client().Post("/_handler/meet", R"({"inputs": []})", "application/json"); };
+  auto first = std::async(std::launch::async, meet);
+  auto second = std::async(std::launch::async, meet);
+  for (auto* answer : {&first, &second}) {
+    const auto res = answer->get();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, R"({"outputs":["met"]})");
+  }
+}
+
+TEST_F(DashServerTest, OnlyLoopbackHostNamesAreServed) {
+  struct HostCase {
+    const char* host;
+    int status;
+  };
+  const HostCase cases[] = {
+      {"localhost", 200},         {"localhost:4242", 200},         {"LocalHost:4242", 200},
+      {"127.0.0.1", 200},         {"127.0.0.1:8080", 200},         {"[::1]", 200},
+      {"[::1]:4242", 200},        {"evil.example:4242", 403},      {"evil.example", 403},
+      {"localhost.evil.example", 403}, {"127.0.0.1.nip.example", 403}, {"localhost:", 403},
+      {"localhost:42x", 403},     {"", 403},                       {"0.0.0.0:4242", 403},
+  };
+  auto http = client();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    for (const char* path : {"/", "/_page", "/assets/zuna_page.js"}) {
+      SCOPED_TRACE(path);
+      const auto res = http.Get(path, {{"Host", c.host}});
+      ASSERT_TRUE(res);
+      EXPECT_EQ(res->status, c.status);
+    }
+    const auto res = http.Post("/_handler/double", {{"Host", c.host}}, R"({"inputs": [1]})", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status == 200 ? 200 : 403);
+  }
+}
+
+TEST_F(DashServerTest, RequestWithoutHostIsRefused) {
+  const auto answer = raw_request(server_->port(), "GET /_page HTTP/1.0\r\n\r\n");
+  EXPECT_THAT(answer, testing::StartsWith("HTTP/1.1 403"));
+  EXPECT_THAT(answer, Not(HasSubstr("handlers")));
+}
+
+TEST_F(DashServerTest, AssetsAreServedOnlyFromInsideTheAssetsFolder) {
+  struct AssetCase {
+    const char* path;
+    const char* content;  // nullptr: refused
+    const char* type;
+  };
+  const AssetCase cases[] = {
+      {"/assets/zuna_page.js", "page script", "text/javascript; charset=utf-8"},
+      {"/assets/own.css", "body {}", "text/css; charset=utf-8"},
+      {"/assets/vendor/plotly.min.js", "plotly", "text/javascript; charset=utf-8"},
+      {"/assets/inside.js", "page script", "text/javascript; charset=utf-8"},
+      {"/assets/../secret.txt", nullptr, nullptr},
+      {"/assets/%2e%2e/secret.txt", nullptr, nullptr},
+      {"/assets/vendor/../../secret.txt", nullptr, nullptr},
+      {"/assets/vendor/%2E%2E/%2E%2E/secret.txt", nullptr, nullptr},
+      {"/assets/..%2fsecret.txt", nullptr, nullptr},
+      {"/assets/leak.txt", nullptr, nullptr},
+      {"/assets//etc/passwd", nullptr, nullptr},
+      {"/assets/vendor", nullptr, nullptr},
+      {"/assets/missing.js", nullptr, nullptr},
+  };
+  auto http = client();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto res = http.Get(c.path);
+    ASSERT_TRUE(res);
+    if (c.content) {
+      EXPECT_EQ(res->status, 200);
+      EXPECT_EQ(res->body, c.content);
+      EXPECT_EQ(res->get_header_value("Content-Type"), c.type);
+    } else {
+      EXPECT_GE(res->status, 400);
+      EXPECT_THAT(res->body, Not(HasSubstr("SECRET")));
+      EXPECT_THAT(res->body, Not(HasSubstr("root:")));
+    }
+  }
+}
+
+TEST_F(DashServerTest, ListensOnTheLoopbackAddressOnly) {
+  // 127.0.0.1 as the kernel writes it: four bytes in host order, hexadecimal.
+  EXPECT_EQ(listening_addresses(server_->port()), std::multiset<std::string>{"0100007F"});
+}
+
+TEST_F(DashServerTest, ATakenPortIsAnErrorNamingThePort) {
+  DashServer second(page_, assets_);
+  const auto port = std::to_string(server_->port());
+  try {
+    second.bind(server_->port());
+    ADD_FAILURE() << "bound a taken port";
+  } catch (const std::runtime_error& e) {
+    EXPECT_THAT(e.what(), HasSubstr(port));
+  }
+}
+
+TEST(DashServer, StopBeforeListenMakesListenReturn) {
+  Page page("Budget", Json::array());
+  test::TempDir assets;
+  DashServer server(page, assets.path());
+  server.bind(0);
+  std::thread stopper([&server] { server.stop(); });
+  stopper.join();
+  server.listen();
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace zuna::dashboard

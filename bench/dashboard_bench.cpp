@@ -1,6 +1,12 @@
 // Handler latency of the dashboard on one dataset of 200,000 bookings: a change of the date
 // range redraws the month tab, and a click on a bar draws the categories of a main category.
+// Measured in the handler table alone, and as the browser sees it: over HTTP on loopback, with
+// the 50th and 95th percentile of 200 requests.
 #include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <thread>
 
 #include "temp_folder.hpp"
 
@@ -10,6 +16,7 @@
 #include "core/language_dictionary.hpp"
 #include "core/message_channel.hpp"
 #include "dashboard/dash_app.hpp"
+#include "dashboard/dash_server.hpp"
 #include "storage/database.hpp"
 
 namespace {
@@ -111,6 +118,65 @@ void BM_bar_click_detail(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(page.run("click_centralbar", {click, "cost-data"}));
 }
 BENCHMARK(BM_bar_click_detail)->Unit(benchmark::kMillisecond);
+
+// The page served on a free loopback port for as long as the benchmark program runs.
+class Served {
+ public:
+  Served() : server_(dashboard().page(), std::filesystem::path(ZUNA_SUPPLDATA_DIR_FOR_BENCH) / "assets") {
+    server_.bind(0);
+    thread_ = std::jthread([this] { server_.listen(); });
+  }
+  ~Served() { server_.stop(); }
+  int port() const { return server_.port(); }
+
+ private:
+  zuna::dashboard::DashServer server_;
+  std::jthread thread_;
+};
+
+int served_port() {
+  static Served served;
+  return served.port();
+}
+
+double percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
+}
+
+// Posts the handler's inputs as the page does and reports the percentiles in milliseconds.
+void measure_over_http(benchmark::State& state, const std::string& handler, const std::vector<Json>& inputs_cycle) {
+  httplib::Client client("127.0.0.1", served_port());
+  client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);  // as browsers do
+  constexpr int REQUESTS = 200;
+  for (auto _ : state) {
+    std::vector<double> latencies;
+    for (int i = 0; i < REQUESTS; ++i) {
+      const std::string body = Json{{"inputs", inputs_cycle[static_cast<std::size_t>(i) % inputs_cycle.size()]}}.dump();
+      const auto start = steady_clock::now();
+      const auto response = client.Post("/_handler/" + handler, body, "application/json");
+      latencies.push_back(duration<double, std::milli>(steady_clock::now() - start).count());
+      if (!response || response->status != 200) state.SkipWithError("the handler failed over HTTP");
+    }
+    state.counters["p50_ms"] = percentile(latencies, 0.50);
+    state.counters["p95_ms"] = percentile(latencies, 0.95);
+  }
+}
+
+void BM_http_date_range_change_month_tab(benchmark::State& state) {
+  measure_over_http(state, "render_centralplots",
+                    {Json::array({DATASET, "month-data", "bar-chart", "2015-01-01", "2024-12-31"}),
+                     Json::array({DATASET, "month-data", "bar-chart", "2017-03-15", "2022-09-30"})});
+}
+BENCHMARK(BM_http_date_range_change_month_tab)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_http_bar_click_detail(benchmark::State& state) {
+  dashboard().page().run("render_centralplots", {DATASET, "cost-data", "bar-chart", "2015-01-01", "2024-12-31"});
+  const Json click = Json::parse(R"({"points": [{"label": "Lebenshaltung"}]})");
+  measure_over_http(state, "click_centralbar", {Json::array({click, "cost-data"})});
+}
+BENCHMARK(BM_http_bar_click_detail)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -160,6 +160,9 @@ DashServer::DashServer(const Page& page, std::filesystem::path assets_folder)
   server_->set_socket_options(reuse_address_only);
   // A short keep-alive lets stop() return soon although a browser keeps its connection open.
   server_->set_keep_alive_timeout(1);
+  // Headers and body leave in separate writes; with Nagle's algorithm the body would wait for
+  // the browser's delayed acknowledgement, some 40 ms per answer.
+  server_->set_tcp_nodelay(true);
   register_routes();
 }
 

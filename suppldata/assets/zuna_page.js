@@ -329,7 +329,7 @@
             record.props.clickData = { points: (event.points || []).map(clickPoint) };
             userChanged(record, ["clickData"]);
           });
-        });
+        }).catch((error) => console.warn("zuna page: chart not drawn:", record.props.id, error.message));
       },
       dispose(record) {
         if (typeof Plotly === "object") Plotly.purge(record.plot);
@@ -405,6 +405,7 @@
       const created = [];
       if (record.kind.childrenRendered) record.kind.childrenRendered(record, created);
       else replaceChildren(record, record.props.children, created);
+      fire(handlersWithInput(id, ["children"]));
       fireNewElements(created);
       return;
     }

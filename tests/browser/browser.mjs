@@ -62,8 +62,10 @@ export async function screenshot(page, name) {
   return file;
 }
 
-// Starts a server program that prints "listening <port>" once it is bound; stop() ends it.
-export async function startServer(command, args = [], { timeout = 20000, env = process.env } = {}) {
+// Starts a server program that prints a line with its port once it is bound (by default
+// "listening <port>"; `portPattern` captures the port in its first group); stop() ends it.
+export async function startServer(command, args = [],
+  { timeout = 20000, env = process.env, portPattern = /^listening (\d+)$/ } = {}) {
   const child = spawn(command, args, { stdio: ["ignore", "pipe", "pipe"], env });
   const stderr = [];
   child.stderr.on("data", (chunk) => stderr.push(chunk.toString()));
@@ -71,7 +73,7 @@ export async function startServer(command, args = [], { timeout = 20000, env = p
     const timer = setTimeout(() => reject(new Error(`${command} did not report its port`)), timeout);
     const lines = readline.createInterface({ input: child.stdout });
     lines.on("line", (line) => {
-      const match = /^listening (\d+)$/.exec(line.trim());
+      const match = portPattern.exec(line.trim());
       if (!match) return;
       clearTimeout(timer);
       resolve(Number(match[1]));

@@ -1,5 +1,7 @@
 #include "dashboard/dash_app.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -82,20 +84,10 @@ DashApp::AccountData load_account_data(storage::Connection& conn) {
 }
 
 std::string base64(const std::string& bytes) {
-  static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t left = std::min<std::size_t>(3, bytes.size() - i);
-    std::uint32_t group = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
-      group = (group << 8) | (k < left ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    }
-    for (std::size_t k = 0; k < 4; ++k) {
-      out.push_back(k <= left ? ALPHABET[(group >> (18 - 6 * k)) & 0x3f] : '=');
-    }
-  }
-  return out;
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string text(encoded);
+  g_free(encoded);
+  return text;
 }
 
 // The picture travels inside the page; without it the page simply has no picture.

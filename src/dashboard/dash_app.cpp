@@ -34,16 +34,10 @@ std::optional<std::string> with_html_breaks(const std::optional<std::string>& na
 }
 
 core::Booking to_booking(const storage::Account_data& row) {
-  core::Booking booking;
+  core::Booking booking = storage::booking_columns(row);
   booking.id = row.id;
-  booking.time1 = row.time1;
-  booking.time2 = row.time2;
-  booking.month = row.month;
-  booking.act = row.act;
-  booking.text = row.booking_text;
-  booking.val = row.booking_value;
-  booking.cat = with_html_breaks(row.category);
-  booking.main_cat = with_html_breaks(row.main_category);
+  booking.cat = with_html_breaks(booking.cat);
+  booking.main_cat = with_html_breaks(booking.main_cat);
   booking.file_id = row.datafile_id;
   return booking;
 }

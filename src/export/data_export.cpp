@@ -80,27 +80,12 @@ std::string safe_folder_name(std::string_view name) {
   return out.empty() || out == "." ? "_" : out;
 }
 
-// The eight columns every booking table shares.
-template <typename Row>
-core::Booking shared_columns(const Row& row) {
-  core::Booking booking;
-  booking.time1 = row.time1;
-  booking.time2 = row.time2;
-  booking.month = row.month;
-  booking.act = row.act;
-  booking.text = row.booking_text;
-  booking.val = row.booking_value;
-  booking.cat = row.category;
-  booking.main_cat = row.main_category;
-  return booking;
-}
-
 core::TransactionTable account_basis(const std::vector<storage::Account_data>& rows,
                                      const std::optional<std::string>& account_name) {
   core::TransactionTable table;
   table.reserve(rows.size());
   for (const auto& row : rows) {
-    table.push_back(shared_columns(row));
+    table.push_back(storage::booking_columns(row));
     table.back().acc_name = account_name;
   }
   return table;
@@ -110,7 +95,7 @@ core::TransactionTable cashbook_basis(const std::vector<storage::Cashbook_data>&
   core::TransactionTable table;
   table.reserve(rows.size());
   for (const auto& row : rows) {
-    table.push_back(shared_columns(row));
+    table.push_back(storage::booking_columns(row));
     table.back().acc_name = row.account_to_credit;
     table.back().cashcat = row.cash_category;
   }
@@ -121,7 +106,7 @@ core::TransactionTable roundies_basis(const std::vector<storage::Roundies_data>&
   core::TransactionTable table;
   table.reserve(rows.size());
   for (const auto& row : rows) {
-    table.push_back(shared_columns(row));
+    table.push_back(storage::booking_columns(row));
     table.back().roundies = row.roundies;
     table.back().acc_origin = row.acc_origin;
   }

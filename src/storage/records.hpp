@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "core/transaction_table.hpp"
+
 namespace zuna::storage {
 
 using OptionalDate = std::optional<std::chrono::sys_days>;
@@ -90,6 +92,21 @@ To with_booking_columns(const From& from) {
   to.category = from.category;
   to.main_category = from.main_category;
   return to;
+}
+
+// A booking of the shared table type from a row of a booking table: the eight columns they share.
+template <typename Row>
+core::Booking booking_columns(const Row& row) {
+  core::Booking booking;
+  booking.time1 = row.time1;
+  booking.time2 = row.time2;
+  booking.month = row.month;
+  booking.act = row.act;
+  booking.text = row.booking_text;
+  booking.val = row.booking_value;
+  booking.cat = row.category;
+  booking.main_cat = row.main_category;
+  return booking;
 }
 
 }  // namespace zuna::storage

@@ -32,12 +32,12 @@ int free_loopback_port() {
   return ntohs(address.sin_port);
 }
 
-std::optional<std::string> fetch_page(int port) {
+std::optional<std::string> fetch(int port, const std::string& path) {
   httplib::Client client("127.0.0.1", port);
   client.set_connection_timeout(1s);
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (auto response = client.Get("/"); response && response->status == 200) return response->body;
+    if (auto response = client.Get(path); response && response->status == 200) return response->body;
     std::this_thread::sleep_for(100ms);
   }
   return std::nullopt;
@@ -49,9 +49,11 @@ TEST(ProgramEntry, WorkersServeTheInterfaceAndEndWithIt) {
   run_startup_setup(paths, "en_GB");
   const core::LanguageDictionary dictionary;
   const auto texts = core::section_to_json(core::section(dictionary.lang_eng, "Zunadash_vars"));
+  const auto german_texts = core::section_to_json(core::section(dictionary.lang_deu, "Zunadash_vars"));
   const int port = free_loopback_port();
 
   std::optional<std::string> page;
+  std::optional<std::string> description;
   const int status = ProgramEntry(paths, port).run([&](InterfaceEnds ends) {
     // The data worker answers its initialisation.
     DataChannelDriver driver(ends.maindataread_event, ends.data_process_queue);
@@ -64,14 +66,18 @@ TEST(ProgramEntry, WorkersServeTheInterfaceAndEndWithIt) {
     EXPECT_FALSE(early.Get("/"));
     ends.dash_queue.send({"dashboard_getupdate", ""});
     ends.dash_queue.send({"dashboard_start", {ZUNA_SUPPLDATA_DIR_FOR_TESTS, "en_GB.UTF-8", texts}});
-    ends.dash_queue.send({"dashboard_start", {"/nowhere", "de_DE.UTF-8", texts}});
-    page = fetch_page(port);
+    ends.dash_queue.send({"dashboard_start", {"/nowhere", "de_DE.UTF-8", german_texts}});
+    page = fetch(port, "/");
+    description = fetch(port, "/_page");
     return 7;
   });
 
   EXPECT_EQ(status, 7);
   ASSERT_TRUE(page);
   EXPECT_NE(page->find("<title>ZUNA Dashboard</title>"), std::string::npos);
+  ASSERT_TRUE(description);
+  EXPECT_NE(description->find("Please select the data set:"), std::string::npos);
+  EXPECT_EQ(description->find("Bitte den Datensatz"), std::string::npos);
   // Both workers have been ended and joined: the port is free again.
   httplib::Client client("127.0.0.1", port);
   client.set_connection_timeout(200ms);

@@ -60,6 +60,14 @@ struct ExportSetup {
   zuna::exporter::DataExport exporter() const {
     return {zuna::core::LocaleFormat::for_process_locale(), "deu", dictionary.language("deu")};
   }
+
+  // An exporter that has loaded and summed every dataset, ready for the later stages.
+  zuna::exporter::DataExport summed_exporter() {
+    auto summed = exporter();
+    summed.prepare_exportdata(conn, folder.path(), names, "all_plots");
+    summed.output_data(zuna::exporter::ExportStage::AggregateData, conn, categoriser.get());
+    return summed;
+  }
 };
 
 using zuna::exporter::ExportStage;
@@ -79,9 +87,7 @@ BENCHMARK(BM_stages_1_to_3_of_10_datasets_of_50k)->Unit(benchmark::kMillisecond)
 
 void BM_workbook_of_100k(benchmark::State& state) {
   ExportSetup setup(1, 100'000);
-  auto exporter = setup.exporter();
-  exporter.prepare_exportdata(setup.conn, setup.folder.path(), setup.names, "all_plots");
-  exporter.output_data(ExportStage::AggregateData, setup.conn, setup.categoriser.get());
+  auto exporter = setup.summed_exporter();
   for (auto _ : state) {
     if (!exporter.output_data(ExportStage::ExcelOutput, setup.conn).succeeded()) state.SkipWithError("no workbook");
   }
@@ -90,9 +96,7 @@ BENCHMARK(BM_workbook_of_100k)->Unit(benchmark::kMillisecond)->Iterations(1)->Re
 
 void BM_charts_of_50k(benchmark::State& state) {
   ExportSetup setup(1, 50'000);
-  auto exporter = setup.exporter();
-  exporter.prepare_exportdata(setup.conn, setup.folder.path(), setup.names, "all_plots");
-  exporter.output_data(ExportStage::AggregateData, setup.conn, setup.categoriser.get());
+  auto exporter = setup.summed_exporter();
   for (auto _ : state) {
     const bool ok = exporter.output_data(ExportStage::PreparePlots, setup.conn).succeeded() &&
                     exporter.output_data(ExportStage::OutputPlots, setup.conn).succeeded();

@@ -70,6 +70,14 @@ def on_holiday(day: dt.date) -> bool:
     return HOLIDAY[0] <= day <= HOLIDAY[1]
 
 
+def home_days(rng: random.Random, month: int, fewest: int, most: int):
+    """Days of the month for a random number of bookings, leaving out those of the holiday."""
+    for _ in range(rng.randint(fewest, most)):
+        day = random_day(rng, month)
+        if not on_holiday(day):
+            yield day
+
+
 # Thomas: DKB current account
 
 def thomas_bookings(rng: random.Random) -> list[Booking]:
@@ -101,18 +109,12 @@ def thomas_bookings(rng: random.Random) -> list[Booking]:
         if month == 4:
             rows.append(Booking(dt.date(YEAR, 4, 14), "Lastschrift", "Bundeskasse",
                                 "Kfz-Steuer L-TB 1907", -12_800, "DE38860000000086001040", "MARKDEF1860"))
-        for _ in range(rng.randint(3, 5)):
-            day = random_day(rng, month)
-            if on_holiday(day):
-                continue
+        for day in home_days(rng, month, 3, 5):
             station = rng.choice(["Aral Station Leipzig-Plagwitz", "Shell Leipzig Jahnallee",
                                   "TotalEnergies Markkleeberg"])
             rows.append(Booking(day, "Kartenzahlung", station, f"Tanken {day:%d.%m.%Y} Debitk. 4",
                                 -cents(rng, 45, 85)))
-        for _ in range(rng.randint(2, 3)):
-            day = random_day(rng, month)
-            if on_holiday(day):
-                continue
+        for day in home_days(rng, month, 2, 3):
             place = rng.choice(["Restaurant Gohliser Schlösschen", "Pizzeria Da Toni Leipzig",
                                 "Café Grundmann", "Imbiss Leipziger Allerlei"])
             rows.append(Booking(day, "Kartenzahlung", place, f"Debitk. 4 {day:%d.%m.%Y}", -cents(rng, 9, 68)))
@@ -122,17 +124,11 @@ def thomas_bookings(rng: random.Random) -> list[Booking]:
                                 f"AMZN Mktp DE 302-{rng.randint(1_000_000, 9_999_999)}",
                                 -cents(rng, 12, 140), "DE94300308800013320000", "TUBDDEDDXXX",
                                 "DE24ZZZ00000561652", f"AMZ{rng.randint(100000, 999999)}"))
-        for _ in range(rng.randint(2, 3)):
-            day = random_day(rng, month)
-            if on_holiday(day):
-                continue
+        for day in home_days(rng, month, 2, 3):
             rows.append(Booking(day, "Bargeldauszahlung", "Geldautomat Sparkasse Leipzig",
                                 f"Bargeldauszahlung GA NR0073{rng.randint(10, 99)} {day:%d.%m.%Y}",
                                 -rng.choice([5_000, 10_000, 10_000, 15_000, 20_000])))
-        for _ in range(rng.randint(1, 3)):
-            day = random_day(rng, month)
-            if on_holiday(day):
-                continue
+        for day in home_days(rng, month, 1, 3):
             rows.append(Booking(day, "Kartenzahlung", rng.choice(["REWE Markt GmbH Leipzig", "EDEKA Oertel"]),
                                 f"Debitk. 4 {day:%d.%m.%Y}", -cents(rng, 8, 60)))
         if month in (3, 6, 10):
@@ -202,25 +198,16 @@ def anna_bookings(rng: random.Random) -> list[Booking]:
         rows.append(Booking(workday(dt.date(YEAR, month, 16)), "LASTSCHRIFT", "Netflix International B.V.",
                             f"Netflix Monatsabo {name}", -1_399, "NL88INGB0001234567", "INGBNL2AXXX",
                             "NL93ZZZ332656790051", "NFX-10293"))
-        for _ in range(rng.randint(4, 6)):
-            day = random_day(rng, month)
-            if on_holiday(day):
-                continue
+        for day in home_days(rng, month, 4, 6):
             shop = rng.choice(["Bäckerei Müller Gohlis", "Bäckerei Müller Gohlis", "Fleischerei Grätz",
                                "Wochenmarkt Leipzig Lindenau"])
             rows.append(Booking(day, "KARTENZAHLUNG", shop, f"{day:%Y-%m-%d}T08:{rng.randint(10, 59)} Debitk.1",
                                 -cents(rng, 3, 19)))
-        for _ in range(rng.randint(2, 3)):
-            day = random_day(rng, month)
-            if on_holiday(day):
-                continue
+        for day in home_days(rng, month, 2, 3):
             shop = rng.choice(["dm Fil. 1442 Leipzig", "Rossmann Drogeriemarkt 3021"])
             rows.append(Booking(day, "KARTENZAHLUNG", shop, f"{day:%Y-%m-%d} Debitk.1 Drogeriemarkt",
                                 -cents(rng, 6, 48)))
-        for _ in range(rng.randint(1, 2)):
-            day = random_day(rng, month)
-            if on_holiday(day):
-                continue
+        for day in home_days(rng, month, 1, 2):
             shop = rng.choice(["ALDI Nord Leipzig Zschocher", "EDEKA Nahkauf Gohlis", "LIDL Leipzig Karl-Heine"])
             rows.append(Booking(day, "KARTENZAHLUNG", shop, f"{day:%Y-%m-%d} Debitk.1", -cents(rng, 7, 55)))
         day = random_day(rng, month)
@@ -315,10 +302,7 @@ def joint_entries(rng: random.Random) -> list[Entry]:
         if month == 1:
             rows.append(Entry(Booking(dt.date(YEAR, 1, 12), "", "Allianz Versicherungs-AG",
                                       "Privathaftpflicht und Hausrat Jahresbeitrag", -24_372), debit))
-        for _ in range(rng.randint(5, 7)):
-            day = random_day(rng, month)
-            if on_holiday(day):
-                continue
+        for day in home_days(rng, month, 5, 7):
             shop = rng.choice(["REWE Markt GmbH", "REWE Markt GmbH", "EDEKA Center Lindenau", "ALDI Nord Leipzig",
                                "Kaufland Leipzig-Lindenau", "Getränkemarkt Fuchs"])
             rows.append(Entry(Booking(day, "", shop, f"Einkauf {day:%d.%m.%Y} Karte 2", -cents(rng, 24, 145)),
@@ -347,10 +331,7 @@ def cash_payments(rng: random.Random) -> list[tuple[dt.date, str, int, str]]:
                ("Parkgebühr Innenstadt", "", 2, 6), ("Kita Ausflug Beitrag", "Kinderbetreuung", 5, 15)]
     rows = []
     for month in range(1, 13):
-        for _ in range(rng.randint(14, 18)):
-            day = random_day(rng, month)
-            if on_holiday(day):
-                continue
+        for day in home_days(rng, month, 14, 18):
             text, category, low, high = rng.choice(choices)
             rows.append((day, text, cents(rng, low, high), category))
     return sorted(rows)

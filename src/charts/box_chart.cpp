@@ -72,26 +72,10 @@ void draw_box(cairo_t* context, const Axes& axes, const BoxStatistics& box, doub
 AxisLimits draw_box_chart(const BookingChartEntry& entry, const AxisInstruction<AxisLimits>& axis,
                           const MonthTable& months, const ChartTexts& texts,
                           const ChartStyle& style) {
-  const std::vector<CategoryValues> groups = values_by_category(entry.table);
-  Figure figure(WIDTH_IN, HEIGHT_IN, style);
-  Axes axes(ValueDirection::Right, groups.size(), style);
-  const AxisLimits limits = layout_distribution_panel(
-      axes, figure, groups, axis,
-      {texts.title_with_period(entry.title, months), VALUE_LABEL_PAD_PT, CATEGORY_LABEL_PAD_PT},
-      texts);
-
-  axes.draw_grid(figure);
-  cairo_t* context = figure.context();
-  axes.clip(context);
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    if (groups[i].values.empty()) continue;
-    draw_box(context, axes, box_statistics(groups[i].values),
-             axes.category_px(static_cast<double>(i)), cycle_colour(i), style);
-  }
-  cairo_restore(context);
-  axes.draw_frame_and_labels(figure);
-  figure.save_png(entry.png_path);
-  return limits;
+  return draw_distribution_chart(
+      entry, axis, months, texts, style, {WIDTH_IN, HEIGHT_IN, {"", VALUE_LABEL_PAD_PT, CATEGORY_LABEL_PAD_PT}},
+      [&](cairo_t* context, const Axes& axes, std::size_t index, std::size_t, const std::vector<double>& values,
+          double centre) { draw_box(context, axes, box_statistics(values), centre, cycle_colour(index), style); });
 }
 
 }  // namespace zuna::charts

@@ -82,4 +82,26 @@ AxisLimits layout_distribution_panel(Axes& axes, const Figure& figure,
 
 double distribution_half_width(const Axes& axes) { return THICKNESS * axes.slot_px() / 2.0; }
 
+AxisLimits draw_distribution_chart(const BookingChartEntry& entry, const AxisInstruction<AxisLimits>& axis,
+                                   const MonthTable& months, const ChartTexts& texts, const ChartStyle& style,
+                                   DistributionFigure figure_spec, const DrawCategory& draw_category) {
+  const std::vector<CategoryValues> groups = values_by_category(entry.table);
+  Figure figure(figure_spec.width_in, figure_spec.height_in, style);
+  Axes axes(ValueDirection::Right, groups.size(), style);
+  figure_spec.labels.title = texts.title_with_period(entry.title, months);
+  const AxisLimits limits = layout_distribution_panel(axes, figure, groups, axis, figure_spec.labels, texts);
+
+  axes.draw_grid(figure);
+  cairo_t* context = figure.context();
+  axes.clip(context);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i].values.empty()) continue;
+    draw_category(context, axes, i, groups.size(), groups[i].values, axes.category_px(static_cast<double>(i)));
+  }
+  cairo_restore(context);
+  axes.draw_frame_and_labels(figure);
+  figure.save_png(entry.png_path);
+  return limits;
+}
+
 }  // namespace zuna::charts

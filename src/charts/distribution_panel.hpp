@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "charts/axes.hpp"
 #include "charts/axis_instruction.hpp"
+#include "charts/chart_data.hpp"
 #include "charts/chart_texts.hpp"
 #include "charts/figure.hpp"
 #include "core/transaction_table.hpp"
@@ -37,5 +40,21 @@ AxisLimits layout_distribution_panel(Axes& axes, const Figure& figure,
 
 // Half the thickness of a box or violin, in pixels.
 double distribution_half_width(const Axes& axes);
+
+struct DistributionFigure {
+  double width_in = 0.0;
+  double height_in = 0.0;
+  DistributionLabels labels;  // the title is the entry's, with the period
+};
+
+// Draws the amounts of category `index` of `count` around `centre`, pixels across the panel.
+using DrawCategory = std::function<void(cairo_t* context, const Axes& axes, std::size_t index, std::size_t count,
+                                        const std::vector<double>& values, double centre)>;
+
+// A whole box or violin chart: the panel, its grid, every category that has amounts, the frame
+// and labels; saved as the entry's PNG. Returns the amount limits used.
+AxisLimits draw_distribution_chart(const BookingChartEntry& entry, const AxisInstruction<AxisLimits>& axis,
+                                   const MonthTable& months, const ChartTexts& texts, const ChartStyle& style,
+                                   DistributionFigure figure_spec, const DrawCategory& draw_category);
 
 }  // namespace zuna::charts

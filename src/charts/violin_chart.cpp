@@ -82,28 +82,15 @@ void draw_dots(cairo_t* context, const Axes& axes, const std::vector<double>& va
 AxisLimits draw_violin_chart(const BookingChartEntry& entry,
                              const AxisInstruction<AxisLimits>& axis, const MonthTable& months,
                              const ChartTexts& texts, const ChartStyle& style) {
-  const std::vector<CategoryValues> groups = values_by_category(entry.table);
-  Figure figure(WIDTH_IN, HEIGHT_IN, style);
-  Axes axes(ValueDirection::Right, groups.size(), style);
-  const AxisLimits limits = layout_distribution_panel(
-      axes, figure, groups, axis,
-      {texts.title_with_period(entry.title, months), VALUE_LABEL_PAD_PT, CATEGORY_LABEL_PAD_PT},
-      texts);
-
-  axes.draw_grid(figure);
-  cairo_t* context = figure.context();
-  const std::vector<Colour> colours = rainbow_colours(groups.size());
-  axes.clip(context);
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    if (groups[i].values.empty()) continue;
-    const double centre = axes.category_px(static_cast<double>(i));
-    draw_violin(context, axes, groups[i].values, centre, colours[i], style);
-    draw_dots(context, axes, groups[i].values, centre, style);
-  }
-  cairo_restore(context);
-  axes.draw_frame_and_labels(figure);
-  figure.save_png(entry.png_path);
-  return limits;
+  std::vector<Colour> colours;
+  return draw_distribution_chart(
+      entry, axis, months, texts, style, {WIDTH_IN, HEIGHT_IN, {"", VALUE_LABEL_PAD_PT, CATEGORY_LABEL_PAD_PT}},
+      [&](cairo_t* context, const Axes& axes, std::size_t index, std::size_t count, const std::vector<double>& values,
+          double centre) {
+        if (colours.size() != count) colours = rainbow_colours(count);
+        draw_violin(context, axes, values, centre, colours[index], style);
+        draw_dots(context, axes, values, centre, style);
+      });
 }
 
 }  // namespace zuna::charts

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -76,6 +75,8 @@ RawTable read_with(const ReadingVariant& variant, const ReadSettings& settings, 
   auto options = csv_options(variant, settings);
   if (expected_columns) options.expected_columns = *expected_columns;
   RawTable table = read_csv_text(file.text(variant.encoding), options, file.path().string());
+  // Another header may have been read only in part, so it may lack the date columns.
+  if (expected_columns && table.columns != *expected_columns) return table;
   parse_dates(table, settings.date_columns, mode);
   return table;
 }
@@ -114,21 +115,27 @@ std::string account_type_of(const RecognizerSet& set, const std::string& result_
   return result_type;
 }
 
-// The first field of the first line, read as the header of an ISO-8859-15 file.
+// The first field of the first line, read as the header of an ISO-8859-15 file. Only the bytes
+// up to the field's end are read: the first line of a damaged file may be as long as the file.
 std::optional<std::string> first_field(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  bool quoted = false;
+  for (auto c = in.rdbuf()->sbumpc(); c != std::char_traits<char>::eof(); c = in.rdbuf()->sbumpc()) {
+    const char byte = std::char_traits<char>::to_char_type(c);
+    if (byte == '"') {
+      quoted = !quoted;
+    } else if (!quoted && (byte == ';' || byte == '\n')) {
+      break;
+    }
+    bytes += byte;
+  }
   CsvOptions options;
   options.encoding = Encoding::Iso8859_15;
   options.recognise_numbers = false;
   try {
-    // Only the header line matters, and later lines of a preamble may be wider than it.
-    std::size_t end = bytes.find('\n');
-    while (end != std::string::npos && std::count(bytes.begin(), bytes.begin() + end, '"') % 2 != 0) {
-      end = bytes.find('\n', end + 1);
-    }
-    const RawTable header = read_csv_bytes(std::string_view(bytes).substr(0, end), options, file.string());
+    const RawTable header = read_csv_bytes(bytes, options, file.string());
     if (header.columns.empty()) return std::nullopt;
     return header.columns.front();
   } catch (const Error&) {
@@ -185,8 +192,15 @@ Recognition RecognizerSet::account_info_identifier(const std::filesystem::path& 
   }
   recognition.full_name = get_acctype_fullname(recognition.account_type, file);
   const auto info = import_infos_.find(recognition.account_type);
+  // Account types are internal names: the messages speak of bank formats instead.
+  if (info == import_infos_.end() && recognition.account_type == unknown_account_) {
+    throw RecognitionError(file.string() +
+                           ": no supported bank format recognised; import the statement exactly as your online "
+                           "banking exported it (CSV), or its camt XML report");
+  }
   if (info == import_infos_.end()) {
-    throw RecognitionError(file.string() + ": no bank format recognised (" + recognition.account_type + ")");
+    throw RecognitionError(file.string() + ": the bank format \"" + recognition.full_name +
+                           "\" is recognised, but there are no rules for importing it; update the account types");
   }
   recognition.info = info->second;
   return recognition;

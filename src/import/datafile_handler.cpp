@@ -2,10 +2,10 @@
 
 #include <glib.h>
 
-#include <iostream>
 
 #include "import/camt_import.hpp"
 #include "import/import_error.hpp"
+#include "import/readable_file.hpp"
 #include "import/workbook_sheets.hpp"
 #include "import/xlsx_reader.hpp"
 #include "storage/database.hpp"
@@ -110,6 +110,13 @@ std::vector<std::optional<std::size_t>> statement_sources(const ImportInfo& info
   return sources;
 }
 
+// The record's header may rename columns ("Soll/Haben" for the unnamed sign column); one that
+// does not fit the table, from a faulty recognizer file, gives way to the names as read.
+const std::vector<std::string>& raw_header_names(const Recognition& recognition) {
+  const auto& header = recognition.info.raw_header;
+  return header.size() == recognition.raw.columns.size() ? header : recognition.raw.columns;
+}
+
 }  // namespace
 
 std::string raw_table_name(std::string_view file_name) {
@@ -162,48 +169,59 @@ DataFileHandler::DataFileHandler(const core::DictLanguage& dictionary, const Rec
       recognizers_(recognizers),
       act_value_(core::text(core::section(dictionary, "DataFile_Handler_vars"), "act_value", 0)) {}
 
-void DataFileHandler::process_data(const ImportItem& item, const classify::ClassificationProcess& categoriser,
-                                   storage::Connection& conn) {
+ImportOutcome DataFileHandler::process_data(const ImportItem& item,
+                                           const classify::ClassificationProcess& categoriser,
+                                           storage::Connection& conn) {
   try {
-    if (item.type == "csv_rawdata") {
-      import_csv(item, categoriser, conn);
-    } else if (item.type == "xml_rawdata") {
-      import_xml(item, categoriser, conn);
-    } else if (item.type == "xls_rawdata") {
-      import_workbook(item, categoriser, conn);
-    } else if (item.type == "xls_cashbook") {
-      import_cashbook(item, categoriser, conn);
-    } else {
-      throw ImportError("Err00", "neither a CSV, an XML nor a workbook file");
-    }
+    return import_file(item, categoriser, conn);
   } catch (const ImportError& e) {
-    error_codes[item.name] = e.code();
-    std::cerr << item.name << ": " << e.code() << ": " << e.what() << std::endl;
+    return failed(item, e.code(), e.what());
   } catch (const std::exception& e) {
-    error_codes[item.name] = "Err99";
-    std::cerr << item.name << ": Err99: " << e.what() << std::endl;
+    return failed(item, "Err99", e.what());
+  } catch (...) {
+    return failed(item, "Err99", "an unexpected failure");
   }
 }
 
-void DataFileHandler::import_csv(const ImportItem& item, const classify::ClassificationProcess& categoriser,
-                                 storage::Connection& conn) {
+ImportOutcome DataFileHandler::failed(const ImportItem& item, const std::string& code, std::string reason) {
+  error_codes[item.name] = code;
+  return {code, std::move(reason), "", 0};
+}
+
+ImportOutcome DataFileHandler::import_file(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                                           storage::Connection& conn) {
+  const bool known_type = item.type == "csv_rawdata" || item.type == "xml_rawdata" || item.type == "xls_rawdata" ||
+                          item.type == "xls_cashbook";
+  if (!known_type) throw ImportError("Err00", "neither a CSV, an XML nor a workbook file");
+  // Told before any reader tries it, so a missing file is not reported as an unknown format.
+  if (const auto why = why_unreadable(item.path)) throw ImportError("Err01", "cannot be opened: " + *why);
+  if (item.type == "csv_rawdata") return import_csv(item, categoriser, conn);
+  if (item.type == "xml_rawdata") return import_xml(item, categoriser, conn);
+  if (item.type == "xls_rawdata") return import_workbook(item, categoriser, conn);
+  return import_cashbook(item, categoriser, conn);
+}
+
+ImportOutcome DataFileHandler::import_csv(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                                          storage::Connection& conn) {
   const auto recognition = as_step("Err01", [&] { return recognizers_.account_info_identifier(item.path); });
   auto table = as_step("Err02", [&] { return normalise_statement(recognition, act_value_); });
   if (std::none_of(table.begin(), table.end(), [](const core::Booking& b) { return b.val.has_value(); }))
     throw ImportError("Err03", "no booking has an amount");
   table = as_step("Err04", [&] { return categoriser.categorize_rawdata(std::move(table), "csvdata"); });
-  store_statement(item, recognition.full_name, table, RawRows{recognition.raw, recognition.raw.columns}, conn);
+  return store_statement(item, recognition.full_name, table,
+                         RawRows{recognition.raw, raw_header_names(recognition)}, conn);
 }
 
-void DataFileHandler::import_xml(const ImportItem& item, const classify::ClassificationProcess& categoriser,
-                                 storage::Connection& conn) {
+ImportOutcome DataFileHandler::import_xml(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                                          storage::Connection& conn) {
   CamtReport report = read_camt_report(item.path, dictionary_);
   report.table = as_step("Err04", [&] { return categoriser.categorize_rawdata(std::move(report.table), "xmldata"); });
-  store_statement(item, report.account_id, report.table, RawRows{report.raw, report.raw_header}, conn);
+  return store_statement(item, report.account_id, report.table, RawRows{report.raw, report.raw_header}, conn);
 }
 
-void DataFileHandler::import_workbook(const ImportItem& item, const classify::ClassificationProcess& categoriser,
-                                      storage::Connection& conn) {
+ImportOutcome DataFileHandler::import_workbook(const ImportItem& item,
+                                               const classify::ClassificationProcess& categoriser,
+                                               storage::Connection& conn) {
   const auto& export_vars = core::section(dictionary_, "DataExport_vars");
   const auto rows = as_step("Err01", [&] {
     return XlsxReader(item.path).read_sheet(core::text(export_vars, "sheetname_basis", 0));
@@ -212,18 +230,19 @@ void DataFileHandler::import_workbook(const ImportItem& item, const classify::Cl
   const auto& headers = core::texts(export_vars, "sheetname_basis", 1);
   auto sheet = as_step("Err02", [&] { return read_prepared_sheet(rows, headers, not_assigned); });
   sheet.table = categoriser.assign_maincats(std::move(sheet.table));
-  store_statement(item, sheet.account, sheet.table, std::nullopt, conn);
+  return store_statement(item, sheet.account, sheet.table, std::nullopt, conn);
 }
 
-void DataFileHandler::import_cashbook(const ImportItem& item, const classify::ClassificationProcess& categoriser,
-                                      storage::Connection& conn) {
+ImportOutcome DataFileHandler::import_cashbook(const ImportItem& item,
+                                               const classify::ClassificationProcess& categoriser,
+                                               storage::Connection& conn) {
   const auto& handler_vars = core::section(dictionary_, "DataFile_Handler_vars");
   const auto table = as_step("Err01", [&] {
     const auto rows = XlsxReader(item.path).read_sheet(core::text(handler_vars, "cashbookvars_name", 0));
     auto entries = read_cashbook_sheet(rows, core::text(handler_vars, "cashbookvars_name", 1));
     return categoriser.categorize_rawdata(std::move(entries), "cashbook");
   });
-  as_step("Err99", [&] {
+  return as_step("Err99", [&] {
     storage::Transaction tx(conn);
     if (!storage::get_datafile(conn, item.name))
       storage::add_datafile(conn, {0, item.name, std::nullopt, std::nullopt, "cashbook"});
@@ -233,20 +252,24 @@ void DataFileHandler::import_cashbook(const ImportItem& item, const classify::Cl
       rows.push_back({0, b.time1, b.time2, b.month, b.act, b.text, b.val, b.cat, b.main_cat, b.acc_name, b.cashcat});
     storage::add_cashbook_data(conn, rows);
     tx.commit();
+    // The cash book has no account of its own; each row names the account that paid it.
+    return ImportOutcome{"", "", "", rows.size()};
   });
 }
 
-void DataFileHandler::store_statement(const ImportItem& item, const std::string& account,
-                                      const core::TransactionTable& table, std::optional<RawRows> raw,
-                                      storage::Connection& conn) {
-  as_step("Err99", [&] {
+ImportOutcome DataFileHandler::store_statement(const ImportItem& item, const std::string& account,
+                                               const core::TransactionTable& table, std::optional<RawRows> raw,
+                                               storage::Connection& conn) {
+  return as_step("Err99", [&] {
     // The bookings and the raw table are stored together or not at all.
     storage::Transaction tx(conn);
     const std::optional<std::string> raw_name =
         raw ? std::optional<std::string>(raw_table_name(item.name)) : std::nullopt;
     std::int64_t id = 0;
+    std::string account_after = account;
     if (const auto existing = storage::get_datafile(conn, item.name)) {
       id = existing->id;
+      account_after = existing->account_name.value_or("");
     } else {
       id = storage::add_datafile(conn, {0, item.name, account, raw_name, "session"});
     }
@@ -254,9 +277,10 @@ void DataFileHandler::store_statement(const ImportItem& item, const std::string&
     rows.reserve(table.size());
     for (const auto& b : table)
       rows.push_back({0, b.time1, b.time2, b.month, b.act, b.text, b.val, b.cat, b.main_cat, id});
-    storage::add_cleaned_data(conn, rows);
+    const std::size_t added = storage::add_cleaned_data(conn, rows);
     if (raw) storage::store_rawdata(conn, *raw_name, raw->table, raw->header);
     tx.commit();
+    return ImportOutcome{"", "", std::move(account_after), added};
   });
 }
 

@@ -11,19 +11,21 @@
 #include "core/language_dictionary.hpp"
 #include "core/transaction_table.hpp"
 #include "import/import_item.hpp"
+#include "import/import_outcome.hpp"
 #include "import/recognizer_set.hpp"
 #include "storage/connection.hpp"
 
 namespace zuna::importer {
 
 // Turns one imported file into stored data. A file that fails gets one error code in
-// error_codes ("Err00" ... "Err99") and a line on the console; process_data never throws.
+// error_codes ("Err00" ... "Err99") and in its outcome, whose reason the caller shows;
+// process_data never throws and prints nothing.
 class DataFileHandler {
  public:
   DataFileHandler(const core::DictLanguage& dictionary, const RecognizerSet& recognizers);
 
-  void process_data(const ImportItem& item, const classify::ClassificationProcess& categoriser,
-                    storage::Connection& conn);
+  ImportOutcome process_data(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                             storage::Connection& conn);
 
   // File name -> code of the files that failed.
   std::map<std::string, std::string> error_codes;
@@ -35,16 +37,20 @@ class DataFileHandler {
     const std::vector<std::string>& header;
   };
 
-  void import_csv(const ImportItem& item, const classify::ClassificationProcess& categoriser,
-                  storage::Connection& conn);
-  void import_xml(const ImportItem& item, const classify::ClassificationProcess& categoriser,
-                  storage::Connection& conn);
-  void import_workbook(const ImportItem& item, const classify::ClassificationProcess& categoriser,
-                       storage::Connection& conn);
-  void import_cashbook(const ImportItem& item, const classify::ClassificationProcess& categoriser,
-                       storage::Connection& conn);
-  void store_statement(const ImportItem& item, const std::string& account, const core::TransactionTable& table,
-                       std::optional<RawRows> raw, storage::Connection& conn);
+  ImportOutcome import_file(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                            storage::Connection& conn);
+  ImportOutcome import_csv(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                           storage::Connection& conn);
+  ImportOutcome import_xml(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                           storage::Connection& conn);
+  ImportOutcome import_workbook(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                                storage::Connection& conn);
+  ImportOutcome import_cashbook(const ImportItem& item, const classify::ClassificationProcess& categoriser,
+                                storage::Connection& conn);
+  ImportOutcome store_statement(const ImportItem& item, const std::string& account,
+                                const core::TransactionTable& table, std::optional<RawRows> raw,
+                                storage::Connection& conn);
+  ImportOutcome failed(const ImportItem& item, const std::string& code, std::string reason);
 
   const core::DictLanguage& dictionary_;
   const RecognizerSet& recognizers_;

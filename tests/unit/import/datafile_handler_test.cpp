@@ -1,10 +1,16 @@
 #include "import/datafile_handler.hpp"
 
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <xlsxwriter.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "storage/database.hpp"
 #include "storage/statement.hpp"
@@ -15,6 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 fs::path bank_fixture(const std::string& name) { return fs::path(ZUNA_TEST_FIXTURES_DIR) / "import" / "banks" / name; }
 fs::path camt_fixture(const std::string& name) { return fs::path(ZUNA_TEST_FIXTURES_DIR) / "import" / "camt" / name; }
@@ -69,12 +77,23 @@ class DataFileHandlerTest : public ::testing::Test {
                                    {0, "lohn", "Lohn / Gehalt", "Einkommen", true, "deu"}});
   }
 
-  std::map<std::string, std::string> import(const std::vector<ImportItem>& items, const std::string& language = "deu") {
+  // One handler for all items, as the data worker runs one import request.
+  std::pair<std::vector<ImportOutcome>, std::map<std::string, std::string>> run(const std::vector<ImportItem>& items,
+                                                                                const std::string& language = "deu") {
     classify::ClassificationProcess categoriser(language, dictionary.language(language), ZUNA_SUPPLDATA_DIR_FOR_TESTS,
                                                 conn);
     DataFileHandler handler(dictionary.language(language), recognizers);
-    for (const auto& item : items) handler.process_data(item, categoriser, conn);
-    return handler.error_codes;
+    std::vector<ImportOutcome> outcomes;
+    for (const auto& item : items) outcomes.push_back(handler.process_data(item, categoriser, conn));
+    return {outcomes, handler.error_codes};
+  }
+
+  std::map<std::string, std::string> import(const std::vector<ImportItem>& items, const std::string& language = "deu") {
+    return run(items, language).second;
+  }
+
+  ImportOutcome import_one(const ImportItem& item, const std::string& language = "deu") {
+    return run({item}, language).first.front();
   }
 
   std::int64_t count(const std::string& sql) {
@@ -100,7 +119,10 @@ TEST(RawTableName, DropsPunctuationAndSpaceAndLowerCases) {
 }
 
 TEST_F(DataFileHandlerTest, AStatementIsNormalisedCategorisedAndStoredWithItsRawRows) {
-  EXPECT_TRUE(import({{"Sparkasse April", bank_fixture("sparkasse.csv"), "csv_rawdata"}}).empty());
+  const auto outcome = import_one({"Sparkasse April", bank_fixture("sparkasse.csv"), "csv_rawdata"});
+  EXPECT_EQ(outcome.code, "");
+  EXPECT_EQ(outcome.account, "Sparkasse Girokonto");
+  EXPECT_EQ(outcome.added, 2u);
   const auto datafile = storage::get_datafile(conn, "Sparkasse April");
   ASSERT_TRUE(datafile);
   EXPECT_EQ(datafile->account_name, "Sparkasse Girokonto");
@@ -119,6 +141,31 @@ TEST_F(DataFileHandlerTest, AStatementIsNormalisedCategorisedAndStoredWithItsRaw
   const auto raw = storage::get_rawdata(conn, "sparkasseapril_raw");
   EXPECT_EQ(raw.rows.size(), 2u);
   EXPECT_EQ(raw.columns.back(), "col_names");
+}
+
+// The import information's header renames columns the bank leaves unnamed or the fix-ups add,
+// and the raw-data sheet of the workbook shows these names.
+TEST_F(DataFileHandlerTest, TheRawTableKeepsTheHeaderOfTheImportInformation) {
+  struct HeaderCase {
+    const char* fixture;
+    const char* account_type;
+    const char* renamed;  // a name the file itself does not give
+  };
+  const HeaderCase cases[] = {{"standard1_volksbank.csv", "standform1_giro", "Soll/Haben"},
+                              {"standard2_deutsche_bank.csv", "standform2_giro", "Umsatz in EUR"},
+                              {"hypovereinsbank.csv", "hypobank_giro", "Vorgang"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    EXPECT_TRUE(import({{c.fixture, bank_fixture(c.fixture), "csv_rawdata"}}).empty());
+    const auto& header = recognizers.import_infos().at(c.account_type).raw_header;
+    std::string joined;
+    for (const auto& name : header) joined += (joined.empty() ? "" : "|") + name;
+    EXPECT_THAT(joined, HasSubstr(c.renamed));
+    const auto raw = storage::get_rawdata(conn, raw_table_name(c.fixture));
+    ASSERT_FALSE(raw.rows.empty());
+    EXPECT_EQ(raw.columns.size(), header.size() + 1);
+    for (const auto& row : raw.rows) EXPECT_EQ(std::get<std::string>(row.back()), joined);
+  }
 }
 
 TEST_F(DataFileHandlerTest, ImportingTwiceAddsNothingAndNamesDifferingInPunctuationShareTheRawTable) {
@@ -142,15 +189,107 @@ TEST_F(DataFileHandlerTest, CardStatementsGetTheCardKindOfTheLanguage) {
 TEST_F(DataFileHandlerTest, FailuresGetTheirCodeAndStoreNothing) {
   std::ofstream(dir.path() / "empty.csv") << "";
   std::ofstream(dir.path() / "junk.csv", std::ios::binary) << std::string("\x00\xff\xfe\x01junk\n", 9);
-  const auto codes = import({{"missing", dir.path() / "missing.xyz", "unknow data file"},
-                             {"new layout", bank_fixture("dkb_2023.csv"), "csv_rawdata"},
-                             {"empty", dir.path() / "empty.csv", "csv_rawdata"},
-                             {"junk", dir.path() / "junk.csv", "csv_rawdata"},
-                             {"good", bank_fixture("dkb_giro.csv"), "csv_rawdata"}});
+  const auto [outcomes, codes] = run({{"missing", dir.path() / "missing.xyz", "unknow data file"},
+                                      {"new layout", bank_fixture("dkb_2023.csv"), "csv_rawdata"},
+                                      {"empty", dir.path() / "empty.csv", "csv_rawdata"},
+                                      {"junk", dir.path() / "junk.csv", "csv_rawdata"},
+                                      {"good", bank_fixture("dkb_giro.csv"), "csv_rawdata"}});
   EXPECT_EQ(codes, (std::map<std::string, std::string>{
                        {"missing", "Err00"}, {"new layout", "Err01"}, {"empty", "Err01"}, {"junk", "Err01"}}));
   EXPECT_EQ(storage::get_all_datafiles(conn).size(), 1u);
   EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE name LIKE '%_raw'"), 1);
+
+  const char* const failed[] = {"missing", "new layout", "empty", "junk"};
+  for (std::size_t i = 0; i < std::size(failed); ++i) {
+    SCOPED_TRACE(failed[i]);
+    EXPECT_EQ(outcomes[i].code, codes.at(failed[i]));
+    EXPECT_EQ(outcomes[i].added, 0u);
+    EXPECT_EQ(outcomes[i].account, "");
+  }
+  // Users are told what is wrong in words, never by the recognizers' internal names.
+  EXPECT_THAT(outcomes[1].reason, HasSubstr("no supported bank format recognised"));
+  for (const auto& outcome : outcomes) EXPECT_THAT(outcome.reason, Not(HasSubstr("unknown_account")));
+  EXPECT_EQ(outcomes[4].code, "");
+  EXPECT_EQ(outcomes[4].reason, "");
+}
+
+// Checked before any reader opens the file: a named pipe would keep a reader waiting for a
+// writer, and a missing file would look like a file of an unknown format.
+TEST_F(DataFileHandlerTest, AFileThatCannotBeOpenedIsReportedAsSuchForEveryImportType) {
+  const fs::path folder = dir.path() / "folder.csv";
+  fs::create_directory(folder);
+  const fs::path pipe = dir.path() / "pipe.csv";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const fs::path locked = dir.path() / "locked.csv";
+  fs::copy_file(bank_fixture("dkb_giro.csv"), locked);
+  fs::permissions(locked, fs::perms::none);
+
+  struct FileCase {
+    fs::path path;
+    const char* reason;
+  };
+  std::vector<FileCase> cases = {{dir.path() / "missing.csv", "cannot be opened: no such file"},
+                                 {dir.path() / "no folder" / "x.csv", "cannot be opened: no such file"},
+                                 {folder, "cannot be opened: is a directory"},
+                                 {pipe, "cannot be opened: is not a regular file"}};
+  // The superuser reads a file whatever its permissions say.
+  if (::geteuid() != 0) cases.push_back({locked, "cannot be opened: permission denied"});
+
+  // Whoever opens the pipe for reading is seen here, and let go at once instead of waiting.
+  std::atomic<bool> done = false;
+  std::atomic<bool> pipe_opened = false;
+  std::thread watcher([&] {
+    while (!done) {
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        pipe_opened = true;
+        ::close(fd);
+      }
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+  });
+  for (const char* type : {"csv_rawdata", "xml_rawdata", "xls_rawdata", "xls_cashbook"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(type) + " " + c.path.string());
+      const auto [outcomes, codes] = run({{"Datei", c.path, type}});
+      EXPECT_EQ(outcomes.front().code, "Err01");
+      EXPECT_EQ(outcomes.front().reason, c.reason);
+      EXPECT_EQ(codes, (std::map<std::string, std::string>{{"Datei", "Err01"}}));
+    }
+  }
+  done = true;
+  watcher.join();
+  EXPECT_FALSE(pipe_opened) << "the named pipe was opened for reading";
+  EXPECT_TRUE(storage::get_all_datafiles(conn).empty());
+}
+
+// Files of the same name from two folders share one dataset; each is reported on its own.
+TEST_F(DataFileHandlerTest, EachFileOfOneImportGetsItsOwnOutcomeAlsoWhenNamesRepeat) {
+  fs::create_directories(dir.path() / "2023");
+  fs::create_directories(dir.path() / "2024");
+  fs::copy_file(bank_fixture("dkb_giro.csv"), dir.path() / "2023" / "Umsätze.csv");
+  fs::copy_file(bank_fixture("sparkasse.csv"), dir.path() / "2024" / "Umsätze.csv");
+  const auto [outcomes, codes] = run({{"Umsätze", dir.path() / "2023" / "Umsätze.csv", "csv_rawdata"},
+                                      {"Umsätze", dir.path() / "2024" / "Umsätze.csv", "csv_rawdata"},
+                                      {"Umsätze", dir.path() / "2023" / "Umsätze.csv", "csv_rawdata"},
+                                      {"Umsätze", dir.path() / "2025" / "Umsätze.csv", "csv_rawdata"}});
+  ASSERT_EQ(outcomes.size(), 4u);
+  struct Expected {
+    const char* code;
+    const char* account;
+    std::size_t added;
+  };
+  // The dataset keeps the account of the file that made it.
+  const Expected expected[] = {{"", "DKB Girokonto", 2}, {"", "DKB Girokonto", 2}, {"", "DKB Girokonto", 0},
+                               {"Err01", "", 0}};
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(outcomes[i].code, expected[i].code);
+    EXPECT_EQ(outcomes[i].account, expected[i].account);
+    EXPECT_EQ(outcomes[i].added, expected[i].added);
+  }
+  EXPECT_EQ(storage::get_cleaned_data(conn, "Umsätze").size(), 4u);
+  EXPECT_EQ(codes, (std::map<std::string, std::string>{{"Umsätze", "Err01"}}));
 }
 
 TEST_F(DataFileHandlerTest, AReportIsStoredUnderItsAccountWithRawNamesOfTheLanguage) {
@@ -214,7 +353,9 @@ TEST_F(DataFileHandlerTest, ACashBookReplacesTheStoredOneAndAFaultyOneChangesNot
   write_workbook(faulty, "Haushaltsbuch",
                  {CASHBOOK_HEADER, {2024y / June / 2, std::string("ohne Betrag")}});
 
-  EXPECT_TRUE(import({{"Haushaltsbuch 2024", first, "xls_cashbook"}}).empty());
+  const auto stored = import_one({"Haushaltsbuch 2024", first, "xls_cashbook"});
+  EXPECT_EQ(stored.code, "");
+  EXPECT_EQ(stored.added, 2u);
   auto entries = storage::get_cashbook_data(conn);
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[1].booking_value, -30.0);

@@ -1,0 +1,53 @@
+#include "import/readable_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace zuna::importer {
+namespace {
+
+// Fixed English texts: the system's own are in the language of the process locale.
+std::string reason_of(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return "no such file";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case EISDIR: return "is a directory";
+    case ELOOP: return "too many symbolic links";
+    case ENAMETOOLONG: return "the file name is too long";
+    default: return "the system refused it (error " + std::to_string(error) + ")";
+  }
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool is_open() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::optional<std::string> why_unreadable(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return reason_of(errno);
+  if (S_ISDIR(info.st_mode)) return "is a directory";
+  if (!S_ISREG(info.st_mode)) return "is not a regular file";
+  // Permissions are only known by trying; non-blocking in case the file was swapped for a pipe.
+  const FileDescriptor probe(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!probe.is_open()) return reason_of(errno);
+  return std::nullopt;
+}
+
+}  // namespace zuna::importer

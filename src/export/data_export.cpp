@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <iostream>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -377,7 +376,7 @@ SummaryTable DataExport::with_main_categories(const classify::ClassificationProc
 void DataExport::output_excel(const std::filesystem::path& dataset_folder, const ExportEntry& entry) const {
   std::error_code error;
   std::filesystem::create_directories(dataset_folder, error);
-  if (error) std::cout << "Error: Creating directory. " << dataset_folder.string() << std::endl;
+  if (error) throw ExportError("cannot create the folder " + dataset_folder.string() + ": " + error.message());
 
   const MonthTable* months = month_table(entry.name);
   const CategoryTables* tables = category_tables(entry.name);

@@ -19,6 +19,12 @@ constexpr std::size_t ROWS_PER_PART = 18;
 constexpr std::size_t CATEGORIES_PER_PART = 22;
 constexpr std::size_t MAX_PARTS = 4;
 constexpr double MIN_SHARE = 2.5;
+
+// Pies and the overview are extras: leaving them out is told on the console, never on the
+// output that scripts read.
+void report_left_out(const std::string& dataset, const std::string& reason) {
+  std::cerr << "zuna: dataset \"" << dataset << "\": pie and overview charts left out: " << reason << std::endl;
+}
 constexpr std::size_t OVERVIEW_ROWS = 3;
 constexpr std::size_t TOP_COST_CANDIDATES = 5;
 constexpr std::size_t TOP_COSTS = 3;
@@ -411,7 +417,7 @@ void PlotData::plot_data(const std::filesystem::path& dataset_folder, const Expo
 void PlotData::draw_pies_and_overview(const std::filesystem::path& folder, const std::string& name,
                                       const DatasetCharts& charts, const charts::MonthTable& months) const {
   if (!charts.pie_entries) {
-    std::cout << "Pie plotting error" << std::endl;
+    report_left_out(name, "too few categories of costs or income");
     return;
   }
   try {
@@ -421,8 +427,8 @@ void PlotData::draw_pies_and_overview(const std::filesystem::path& folder, const
                                            text("overviewplot_plotinfo", 2), folder / text("overviewplot_plotinfo", 3)};
       plotter_.overviewplot(charts.overview->left, charts.overview->right, months, info);
     }
-  } catch (const std::exception&) {
-    std::cout << "Pie plotting error" << std::endl;
+  } catch (const std::exception& e) {
+    report_left_out(name, e.what());
   }
 }
 

@@ -33,12 +33,17 @@ void write_line(std::ostream& out, const Fields& fields, Text text_of) {
 
 }  // namespace
 
+void write_csv(std::ostream& out, const std::vector<std::string>& header,
+               const std::vector<std::vector<std::optional<std::string>>>& rows) {
+  write_line(out, header, [](const std::string& s) { return s; });
+  for (const auto& row : rows) write_line(out, row, [](const std::optional<std::string>& s) { return s.value_or(""); });
+}
+
 void write_csv(const std::filesystem::path& file, const std::vector<std::string>& header,
                const std::vector<std::vector<std::optional<std::string>>>& rows) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out) throw Error("cannot write " + file.string());
-  write_line(out, header, [](const std::string& s) { return s; });
-  for (const auto& row : rows) write_line(out, row, [](const std::optional<std::string>& s) { return s.value_or(""); });
+  write_csv(out, header, rows);
   out.close();
   if (!out) throw Error("cannot write " + file.string());
 }

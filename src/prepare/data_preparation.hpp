@@ -28,6 +28,8 @@ class DataPreparation {
   struct CashbookResult {
     std::vector<std::string> errors;
     std::vector<std::string> successes;
+    // Datasets whose cash categories matched, without a cash-book payment in their period.
+    std::vector<std::string> nothing;
   };
 
   // A new dataset and the names of the stored datasets whose bookings it gathers.

@@ -37,12 +37,18 @@ class AnalysisFlow {
 
   AnalysisFlow(std::string language, const core::DictLanguage& dictionary);
 
-  // Throws PreparationError for a refused join before anything is changed.
+  // Throws PreparationError for a refused join, or for an export name that is neither stored
+  // nor formed by the chosen steps, before anything is changed.
   Report run(storage::Connection& conn, const Options& options) const;
 
  private:
+  void check_export_names(storage::Connection& conn, const Options& options) const;
+
   prepare::DataPreparation preparation_;
   std::string roundies_name_;
+  std::string holiday_name_;
+  std::string longterm_prefix_;
+  std::string not_assigned_;
 };
 
 }  // namespace zuna::runtime

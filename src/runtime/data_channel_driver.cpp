@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "runtime/data_worker_error.hpp"
+
 namespace zuna::runtime {
 
 using namespace std::chrono_literals;
@@ -29,6 +31,7 @@ void DataChannelDriver::acknowledge() { send("job_completed", ""); }
 core::Message DataChannelDriver::wait_for(std::string_view part) {
   for (;;) {
     if (auto message = poll()) {
+      if (message->key == "dataworker_error") throw DataWorkerError(message->payload.at(0).get<std::string>());
       if (message->key.find(part) != std::string::npos) return *message;
       if (message->key == "export_start") acknowledge();
       continue;

@@ -25,7 +25,8 @@ class DataChannelDriver {
   void acknowledge();
 
   // Polls until a reply whose key contains `part` arrives; "export_start" is acknowledged on
-  // the way, as a user without a window cannot confirm it.
+  // the way, as a user without a window cannot confirm it. Throws DataWorkerError when the
+  // worker reports that it cannot start, core::ChannelClosed when it has gone.
   core::Message wait_for(std::string_view part);
 
  private:

@@ -7,6 +7,7 @@
 #include "core/locale_format.hpp"
 #include "core/locale_settings.hpp"
 #include "import/import_item.hpp"
+#include "storage/storage_error.hpp"
 
 namespace zuna::runtime {
 namespace {
@@ -15,6 +16,23 @@ using namespace std::chrono_literals;
 
 constexpr auto RECEIVE_TIMEOUT = 150ms;
 constexpr auto REPLY_TAKEN_POLL = 10ms;
+
+constexpr int SQLITE_NOT_A_DATABASE = 26;
+
+// What keeps the worker from starting, named so that the user knows where to look.
+std::string start_failure(const std::exception& e, const core::AppPaths& paths) {
+  const auto* storage_error = dynamic_cast<const storage::StorageError*>(&e);
+  if (storage_error && storage_error->result_code() == SQLITE_NOT_A_DATABASE)
+    return "the database " + paths.database_file().string() +
+           " cannot be read: the pass phrase does not fit it, or the file is damaged (" + e.what() +
+           "). Restore the file from a backup, or move it away to start with a new database.";
+  return "the data worker cannot start: " + std::string(e.what());
+}
+
+nlohmann::json outcome_json(const importer::ImportItem& item, const importer::ImportOutcome& outcome) {
+  return {{"name", item.name},       {"code", outcome.code},   {"reason", outcome.reason},
+          {"account", outcome.account}, {"added", outcome.added}};
+}
 
 std::vector<std::string> texts_of(const nlohmann::json& list) {
   std::vector<std::string> texts;
@@ -81,6 +99,19 @@ void DataProcess::handle(const core::Message& message) {
 }
 
 void DataProcess::init_dataclasses(const nlohmann::json& payload) {
+  try {
+    create_dataclasses(payload);
+  } catch (const std::exception& e) {
+    // Stays waiting for initialisation: the interface may try again once the cause is gone.
+    classifier_.reset();
+    reply("dataworker_error", {start_failure(e, paths_)});
+    return;
+  }
+  state_ = State::Idle;
+  train_machineclassifier("start_machinemodel");
+}
+
+void DataProcess::create_dataclasses(const nlohmann::json& payload) {
   const auto locale_name = payload.at(0).get<std::string>();
   core::set_process_locale(locale_name);
   const std::string language = core::working_language(locale_name);
@@ -92,43 +123,70 @@ void DataProcess::init_dataclasses(const nlohmann::json& payload) {
   datafile_handler_ = std::make_unique<importer::DataFileHandler>(dictionary_, *recognizers_);
   data_export_ =
       std::make_unique<exporter::DataExport>(core::LocaleFormat::for_process_locale(), language, dictionary_);
-  state_ = State::Idle;
-  train_machineclassifier("start_machinemodel");
+  // The first training reads the database: a wrong pass phrase shows here, not at the open.
+  classifier_->machine_classifier().train_machinemodel(conn);
 }
 
 void DataProcess::train_machineclassifier(std::string_view mode) {
-  auto conn = database_->connect();
-  classifier_->machine_classifier().train_machinemodel(conn);
+  // The first training ran with the initialisation; retraining belongs to an export, and its
+  // failure ends that export.
+  if (mode == "update") {
+    try {
+      auto conn = database_->connect();
+      classifier_->machine_classifier().train_machinemodel(conn);
+    } catch (const std::exception& e) {
+      return export_error({"prgrsswin_datavis_err8", e.what()});
+    }
+  }
   reply(mode == "update" ? "machinemodel_updated" : "machinemodel_started", "");
 }
 
+// Beside the error-code mapping, the reply carries one outcome per item in request order, so
+// that two files of the same name are reported apart.
 void DataProcess::import_rawdata(const nlohmann::json& payload) {
-  auto conn = database_->connect();
-  classifier_->update_searchdict(conn);
   datafile_handler_->error_codes.clear();
-  for (const auto& item : payload.at(0)) {
-    const importer::ImportItem import_item{item.at(0).get<std::string>(), item.at(1).get<std::string>(),
-                                           item.at(2).get<std::string>()};
-    datafile_handler_->process_data(import_item, *classifier_, conn);
+  std::vector<importer::ImportItem> items;
+  for (const auto& item : payload.at(0))
+    items.push_back({item.at(0).get<std::string>(), item.at(1).get<std::string>(), item.at(2).get<std::string>()});
+  auto outcomes = nlohmann::json::array();
+  try {
+    auto conn = database_->connect();
+    classifier_->update_searchdict(conn);
+    for (const auto& item : items)
+      outcomes.push_back(outcome_json(item, datafile_handler_->process_data(item, *classifier_, conn)));
+  } catch (const std::exception& e) {
+    // Whatever stopped the run fails the files it did not reach.
+    for (std::size_t i = outcomes.size(); i < items.size(); ++i) {
+      datafile_handler_->error_codes[items[i].name] = "Err99";
+      outcomes.push_back(outcome_json(items[i], {"Err99", e.what(), "", 0}));
+    }
   }
-  reply("rawimport_end", {datafile_handler_->error_codes, payload.at(1)});
+  reply("rawimport_end", {datafile_handler_->error_codes, payload.at(1), outcomes});
 }
 
 void DataProcess::start_dataexport(const nlohmann::json& payload) {
-  const auto names = texts_of(payload.at(1));
-  if (names.empty()) {
-    state_ = State::AwaitingNoExportAck;
-    train_machineclassifier("update");
-    return;
+  try {
+    const auto names = texts_of(payload.at(1));
+    auto conn = database_->connect();
+    if (!names.empty()) {
+      const auto prepared = data_export_->prepare_exportdata(conn, payload.at(0).get<std::string>(), names,
+                                                             payload.at(2).get<std::string>());
+      // A failed preparation or summing has no reply of its own; the workbook's error ends the wait.
+      if (!prepared.succeeded()) return export_error({"prgrsswin_dataxprt_err7", prepared.reason});
+    }
+    // Names without a dataset are skipped: with none left, nothing is written and nothing is
+    // reported as written.
+    if (names.empty() || data_export_->export_set().empty()) {
+      state_ = State::AwaitingNoExportAck;
+      train_machineclassifier("update");
+      return;
+    }
+    const auto aggregated = data_export_->output_data(exporter::ExportStage::AggregateData, conn, classifier_.get());
+    if (!aggregated.succeeded()) return export_error({"prgrsswin_dataxprt_err7", aggregated.reason});
+    data_pre_visualisation(conn);
+  } catch (const std::exception& e) {
+    export_error({"prgrsswin_dataxprt_err7", e.what()});
   }
-  auto conn = database_->connect();
-  const auto prepared = data_export_->prepare_exportdata(conn, payload.at(0).get<std::string>(), names,
-                                                         payload.at(2).get<std::string>());
-  // A failed preparation or summing has no reply of its own; the workbook's error ends the wait.
-  if (!prepared.succeeded()) return export_error({"prgrsswin_dataxprt_err7", prepared.reason});
-  const auto aggregated = data_export_->output_data(exporter::ExportStage::AggregateData, conn, classifier_.get());
-  if (!aggregated.succeeded()) return export_error({"prgrsswin_dataxprt_err7", aggregated.reason});
-  data_pre_visualisation(conn);
 }
 
 void DataProcess::data_pre_visualisation(storage::Connection& conn) {
@@ -140,6 +198,14 @@ void DataProcess::data_pre_visualisation(storage::Connection& conn) {
 }
 
 void DataProcess::data_visualisation() {
+  try {
+    draw_charts();
+  } catch (const std::exception& e) {
+    export_error({"prgrsswin_datavis_err8", e.what()});
+  }
+}
+
+void DataProcess::draw_charts() {
   auto conn = database_->connect();
   const auto prepared = data_export_->output_data(exporter::ExportStage::PreparePlots, conn);
   if (!prepared.succeeded()) return export_error(prepared);

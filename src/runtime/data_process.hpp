@@ -36,11 +36,13 @@ class DataProcess {
 
  private:
   void init_dataclasses(const nlohmann::json& payload);
+  void create_dataclasses(const nlohmann::json& payload);
   void train_machineclassifier(std::string_view mode);
   void import_rawdata(const nlohmann::json& payload);
   void start_dataexport(const nlohmann::json& payload);
   void data_pre_visualisation(storage::Connection& conn);
   void data_visualisation();
+  void draw_charts();
   void reply(const std::string& key, nlohmann::json payload);
   void export_error(const exporter::StageResult& failure);
 

@@ -22,15 +22,22 @@ void copy_installed(const core::AppPaths& paths, const std::string& name, const 
   fs::copy_file(paths.suppldata / name, paths.userdata / target_name, fs::copy_options::overwrite_existing);
 }
 
+// The data are private even though they are encrypted: nobody else reads the folder or the file.
+constexpr auto OWNER_ONLY_FOLDER = fs::perms::owner_all;
+constexpr auto OWNER_ONLY_FILE = fs::perms::owner_read | fs::perms::owner_write;
+
 void create_database_from_installed(const core::AppPaths& paths) {
   const auto pass_phrase = storage::load_pass_phrase(paths.suppldata, paths.userdata);
   copy_installed(paths, "zuna.db", "zuna_decrypted.db");
+  fs::permissions(paths.userdata / "zuna_decrypted.db", OWNER_ONLY_FILE);
   storage::database_alter_encryption(storage::EncryptionDirection::Encrypt, paths.userdata, pass_phrase);
+  fs::permissions(paths.database_file(), OWNER_ONLY_FILE);
 }
 
 bool run_first_start(const core::AppPaths& paths) {
   if (fs::exists(paths.userdata)) return false;
   fs::create_directories(paths.userdata);
+  fs::permissions(paths.userdata, OWNER_ONLY_FOLDER);
   copy_installed(paths, "prefs.json", "prefs.json");
   create_database_from_installed(paths);
   return true;

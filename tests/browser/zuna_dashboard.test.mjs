@@ -23,7 +23,7 @@ before(async () => {
   userDir = mkdtempSync(path.join(os.tmpdir(), "zuna-dashboard-"));
   zuna("import", ...["dkb_giro_2026.csv", "sparkasse_giro_2026.csv", "gemeinschaftskonto_camt052_2026.xml"]
     .map((file) => path.join(samples, file)));
-  zuna("analyse", "--roundies", "--holidays");
+  zuna("analyse", "--roundies", "--holidays", "--out", path.join(userDir, "results"));
   server = await startServer(cli, ["--user-dir", userDir, "dashboard", "--port", "0"],
     { portPattern: /^dashboard\thttp:\/\/127\.0\.0\.1:(\d+)$/ });
   browser = await launchBrowser();

@@ -27,8 +27,8 @@ class CliAnalyseTest : public ::testing::Test {
 };
 
 TEST_F(CliAnalyseTest, StepsReportWhatTheyDidAndTheSessionCleanUpKeepsTheLongTermData) {
-  const auto analysed =
-      run_cli(global + " analyse --roundies --join 'Beide Konten=dkb_giro,sparkasse'");
+  const auto analysed = run_cli(global + " analyse --roundies --join 'Beide Konten=dkb_giro,sparkasse' --out '" +
+                                dir.path().string() + "'");
   ASSERT_EQ(analysed.exit_code, 0) << analysed.out;
   EXPECT_NE(analysed.out.find("roundies\tcreated\tSparcents\t"), std::string::npos) << analysed.out;
   EXPECT_NE(analysed.out.find("join\tcreated\tBeide Konten\t4\n"), std::string::npos) << analysed.out;

@@ -69,7 +69,38 @@ TEST_F(DataProcessTest, AnImportOfFailingFilesEndsWithOneReplyHoldingEveryCode) 
                                                  "raw_data"});
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->key, "rawimport_end");
-  EXPECT_EQ(reply->payload, nlohmann::json({{{"bild", "Err00"}, {"leer", "Err01"}}, "raw_data"}));
+  EXPECT_EQ(reply->payload.at(0), nlohmann::json({{"bild", "Err00"}, {"leer", "Err01"}}));
+  EXPECT_EQ(reply->payload.at(1), "raw_data");
+  // Beside the mapping, one outcome per file in request order.
+  const auto& outcomes = reply->payload.at(2);
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(outcomes[0]["name"], "leer");
+  EXPECT_EQ(outcomes[0]["code"], "Err01");
+  EXPECT_EQ(outcomes[1]["code"], "Err00");
+  EXPECT_FALSE(outcomes[1]["reason"].get<std::string>().empty());
+  EXPECT_EQ(worker->state(), State::Idle);
+}
+
+// Whatever goes wrong, the interface gets its reply and never waits for one that does not come.
+TEST_F(DataProcessTest, ADatabaseThatCannotBeReadGetsARepliedFailure) {
+  std::ofstream(paths.database_file(), std::ios::trunc) << std::string(8192, 'x');
+  const auto start = request("init_dataclasses", {"de_DE.UTF-8", core::dictionary_to_json(dictionary.lang_deu)});
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->key, "dataworker_error");
+  EXPECT_NE(start->payload.at(0).get<std::string>().find(paths.database_file().string()), std::string::npos);
+  EXPECT_EQ(worker->state(), State::WaitingForInit);
+
+  // Once the database is back, the worker starts; an import that then loses it fails every file.
+  std::filesystem::remove(paths.database_file());
+  run_startup_setup(paths, "de_DE");
+  initialise();
+  std::ofstream(paths.database_file(), std::ios::trunc) << std::string(8192, 'x');
+  const auto reply = request("rawimport_start", {{{"a", "/nonexistent/a.csv", "csv_rawdata"},
+                                                  {"b", "/nonexistent/b.csv", "csv_rawdata"}},
+                                                 "raw_data"});
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->key, "rawimport_end");
+  EXPECT_EQ(reply->payload.at(0), nlohmann::json({{"a", "Err99"}, {"b", "Err99"}}));
   EXPECT_EQ(worker->state(), State::Idle);
 }
 

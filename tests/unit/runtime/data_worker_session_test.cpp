@@ -61,7 +61,8 @@ TEST_F(DataWorkerSessionTest, AReplyPolledForBeforeItArrivedIsTakenLater) {
   int empty_polls = 0;
   const auto reply = poll_until_reply(empty_polls);
   EXPECT_EQ(reply.key, "rawimport_end");
-  EXPECT_EQ(reply.payload, nlohmann::json({nlohmann::json::object(), "raw_data"}));
+  EXPECT_EQ(reply.payload.at(0), nlohmann::json::object());
+  EXPECT_EQ(reply.payload.at(1), "raw_data");
   // The import takes far longer than one poll, so the first polls found nothing.
   EXPECT_GT(empty_polls, 0);
   EXPECT_FALSE(session->driver().poll());

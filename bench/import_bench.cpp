@@ -1,6 +1,7 @@
 // Importing a 100,000-booking DKB current-account statement end to end: recognition,
 // normalisation, categorisation with 300 search strings and the classifier, storage with the
-// raw table; into an empty database and into one that holds 1,000,000 bookings.
+// raw table; into an empty database and into one that holds 1,000,000 bookings. And the
+// recognition of a damaged 50 MB file whose first line is nothing but separators.
 #include <benchmark/benchmark.h>
 
 #include <glib.h>
@@ -107,9 +108,9 @@ void import_statement(benchmark::State& state, bool with_stored_bookings) {
     categoriser.machine_classifier().train_machinemodel(conn);
     zuna::importer::DataFileHandler handler(dictionary.language("deu"), recognizers);
     state.ResumeTiming();
-    handler.process_data({"Umsätze DKB", statement, "csv_rawdata"}, categoriser, conn);
+    const auto outcome = handler.process_data({"Umsätze DKB", statement, "csv_rawdata"}, categoriser, conn);
     state.PauseTiming();
-    if (!handler.error_codes.empty()) state.SkipWithError("the statement was not imported");
+    if (!outcome.code.empty()) state.SkipWithError(outcome.reason.c_str());
     std::filesystem::remove(db_file);
     state.ResumeTiming();
   }
@@ -120,6 +121,27 @@ BENCHMARK(BM_import_100k_dkb_into_empty_database)->Unit(benchmark::kMillisecond)
 
 void BM_import_100k_dkb_into_1m_bookings(benchmark::State& state) { import_statement(state, true); }
 BENCHMARK(BM_import_100k_dkb_into_1m_bookings)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// Every format gives the header up at its first field that cannot match, so this costs about
+// one decoding of the file per encoding tried, not a column name per separator.
+void BM_recognise_50mb_first_line_of_separators(benchmark::State& state) {
+  zuna::bench::TempFolder folder;
+  const auto damaged = folder.path() / "damaged.csv";
+  {
+    std::ofstream out(damaged, std::ios::binary);
+    out << std::string(50'000'000, ';') << "\n";
+    for (int i = 0; i < 10; ++i) out << "01.02.2024;EDEKA;-1,50\n";
+  }
+  const auto recognizers = zuna::importer::RecognizerSet::builtin();
+  for (auto _ : state) {
+    try {
+      recognizers.account_info_identifier(damaged);
+      state.SkipWithError("the damaged file was recognised");
+    } catch (const zuna::importer::RecognitionError&) {
+    }
+  }
+}
+BENCHMARK(BM_recognise_50mb_first_line_of_separators)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "import/import_error.hpp"
+#include "import/readable_file.hpp"
 #include "import/xml_handles.hpp"
 
 namespace zuna::importer {
@@ -587,6 +588,7 @@ xmlSAXHandler report_events() {
 
 // Steps 1 and 2: streamed, so memory holds the entries, never the document.
 ParsedReport parse_report(const fs::path& file, const std::string& file_name) {
+  if (const auto why = why_unreadable(file)) throw ImportError("Err01", file_name + " cannot be opened: " + *why);
   std::ifstream in(file, std::ios::binary);
   if (!in) throw ImportError("Err01", file_name + " cannot be opened");
   ReportReader reader;

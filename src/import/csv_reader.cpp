@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "import/parse_error.hpp"
+#include "import/readable_file.hpp"
 
 namespace zuna::importer {
 namespace {
@@ -114,6 +115,7 @@ class Utf8Collector {
 
 std::string decode_file(const std::filesystem::path& file, Encoding encoding) {
   const std::string name = file.string();
+  if (const auto why = why_unreadable(file)) throw ParseError(name, 0, "cannot be opened: " + *why);
   FilePtr in(std::fopen(file.c_str(), "rb"));
   if (!in) throw ParseError(name, 0, "cannot be opened: " + std::generic_category().message(errno));
   std::error_code size_error;
@@ -242,20 +244,22 @@ class CsvParser {
     if (!next_record()) throw ParseError(name_, 0, "has no header line");
 
     const std::size_t header_line = line_ + 1;
-    std::vector<std::string> fields;
-    read_record(fields);
-    const std::size_t width = fields.size();
     const auto drop = options_.drop_column;
+    core::RawTable table;
+    std::string field;
+    std::size_t width = 0;
+    for (bool record_ended = false; !record_ended; ++width) {
+      record_ended = read_field(field, header_line);
+      if (width == drop) continue;
+      table.columns.push_back(field.empty() ? "Unnamed: " + std::to_string(width) : std::move(field));
+      // A first line of millions of fields is given up at its first unexpected one.
+      if (!may_become_expected(table.columns)) return table;
+    }
     if (drop && *drop >= width) {
       throw ParseError(name_, header_line, "has no column " + std::to_string(*drop) + " to drop");
     }
-
-    core::RawTable table;
-    for (std::size_t i = 0; i < width; ++i) {
-      if (i == drop) continue;
-      table.columns.push_back(fields[i].empty() ? "Unnamed: " + std::to_string(i) : std::move(fields[i]));
-    }
     if (options_.expected_columns && table.columns != *options_.expected_columns) return table;
+    std::vector<std::string> fields;
     std::vector<ColumnNumbers> numbers(table.columns.size());
     std::string plain;
 
@@ -343,27 +347,40 @@ class CsvParser {
     throw ParseError(name_, 0, "has no line containing \"" + marker + "\"");
   }
 
+  bool may_become_expected(const std::vector<std::string>& columns) const {
+    if (!options_.expected_columns) return true;
+    const auto& expected = *options_.expected_columns;
+    return columns.size() <= expected.size() && columns.back() == expected[columns.size() - 1];
+  }
+
   void read_record(std::vector<std::string>& fields) {
     fields.clear();
     const std::size_t first_line = line_ + 1;
-    while (true) {
-      std::string field;
-      if (pos_ < end_ && text_[pos_] == '"') read_quoted(field, first_line);
-      // Text after a closing quote, or of an unquoted field, is taken as written.
-      std::size_t stop = pos_;
-      while (stop < end_ && text_[stop] != ';' && text_[stop] != '\n') ++stop;
-      std::size_t piece_end = stop;
-      const bool ends_line = stop == end_ || text_[stop] == '\n';
-      if (ends_line && piece_end > pos_ && text_[piece_end - 1] == '\r') --piece_end;
-      field.append(text_.substr(pos_, piece_end - pos_));
+    std::string field;
+    for (bool record_ended = false; !record_ended;) {
+      record_ended = read_field(field, first_line);
       fields.push_back(std::move(field));
-      pos_ = stop;
-      if (ends_line) {
-        if (pos_ < end_) skip_line();
-        return;
-      }
-      ++pos_;
     }
+  }
+
+  // Reads the field at pos_ and the separator after it; true when that was the record's last.
+  bool read_field(std::string& field, std::size_t first_line) {
+    field.clear();
+    if (pos_ < end_ && text_[pos_] == '"') read_quoted(field, first_line);
+    // Text after a closing quote, or of an unquoted field, is taken as written.
+    std::size_t stop = pos_;
+    while (stop < end_ && text_[stop] != ';' && text_[stop] != '\n') ++stop;
+    std::size_t piece_end = stop;
+    const bool ends_line = stop == end_ || text_[stop] == '\n';
+    if (ends_line && piece_end > pos_ && text_[piece_end - 1] == '\r') --piece_end;
+    field.append(text_.substr(pos_, piece_end - pos_));
+    pos_ = stop;
+    if (ends_line) {
+      if (pos_ < end_) skip_line();
+      return true;
+    }
+    ++pos_;
+    return false;
   }
 
   void read_quoted(std::string& field, std::size_t first_line) {

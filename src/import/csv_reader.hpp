@@ -30,7 +30,8 @@ struct CsvOptions {
   // Off for files of plain texts whose digits must not become numbers.
   bool recognise_numbers = true;
   // When set, a header (after the dropped column) other than this ends the reading: the table
-  // then has its columns and no rows. Trying many formats on one file stays cheap that way.
+  // then has no rows, and its columns stop at the first one that differs. Trying many formats on
+  // one file stays cheap that way, even when its first line holds millions of separators.
   std::optional<std::vector<std::string>> expected_columns;
 };
 

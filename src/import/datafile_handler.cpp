@@ -117,6 +117,16 @@ const std::vector<std::string>& raw_header_names(const Recognition& recognition)
   return header.size() == recognition.raw.columns.size() ? header : recognition.raw.columns;
 }
 
+// The caller shows the reason beside the file, so a message that starts by naming the file
+// ("/home/anna/giro.csv: ...") leaves that out.
+std::string without_file_prefix(std::string reason, const std::filesystem::path& file) {
+  for (const std::string& name : {file.string(), file.filename().string()}) {
+    const std::string prefix = name + ": ";
+    if (!name.empty() && reason.starts_with(prefix)) return reason.substr(prefix.size());
+  }
+  return reason;
+}
+
 }  // namespace
 
 std::string raw_table_name(std::string_view file_name) {
@@ -185,7 +195,7 @@ ImportOutcome DataFileHandler::process_data(const ImportItem& item,
 
 ImportOutcome DataFileHandler::failed(const ImportItem& item, const std::string& code, std::string reason) {
   error_codes[item.name] = code;
-  return {code, std::move(reason), "", 0};
+  return {code, without_file_prefix(std::move(reason), item.path), "", 0};
 }
 
 ImportOutcome DataFileHandler::import_file(const ImportItem& item, const classify::ClassificationProcess& categoriser,

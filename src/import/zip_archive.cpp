@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "import/readable_file.hpp"
 #include "import/xlsx_error.hpp"
 
 namespace zuna::importer {
@@ -32,6 +33,7 @@ bool is_empty_file(const std::filesystem::path& file) {
 
 ZipArchive::ZipArchive(const std::filesystem::path& file, std::uint64_t max_part_size)
     : file_name_(utf8_path(file)), max_part_size_(max_part_size) {
+  if (const auto why = why_unreadable(file)) throw XlsxError(file_name_ + ": cannot be opened: " + *why);
   if (is_empty_file(file)) throw XlsxError(file_name_ + ": empty file, not a workbook");
   int code = ZIP_ER_OK;
   archive_.reset(zip_open(file_name_.c_str(), ZIP_RDONLY, &code));

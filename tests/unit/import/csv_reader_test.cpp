@@ -558,13 +558,40 @@ TEST(CsvReaderExpectedColumns, AnotherHeaderStopsBeforeTheRows) {
   CsvOptions options;
   options.expected_columns = std::vector<std::string>{"Datum", "Betrag"};
   // The wide second line would be an error if the rows were read.
-  const auto other = read_csv_bytes("Tag;Wert\n1;2;3\n", options, "other.csv");
-  EXPECT_EQ(other.columns, (std::vector<std::string>{"Tag", "Wert"}));
+  const auto other = read_csv_bytes("Datum;Wert\n1;2;3\n", options, "other.csv");
+  EXPECT_EQ(other.columns, (std::vector<std::string>{"Datum", "Wert"}));
   EXPECT_TRUE(other.rows.empty());
 
   const auto expected = read_csv_bytes("Datum;Betrag\n01.02.2024;-1,50\n", options, "expected.csv");
   ASSERT_EQ(expected.rows.size(), 1u);
   EXPECT_EQ(expected.rows[0][1], core::Cell{-1.5});
+}
+
+// A damaged file's first line of a million separators is given up at its first field that
+// cannot belong to the header looked for, instead of becoming a million column names.
+TEST(CsvReaderExpectedColumns, AHeaderIsGivenUpAtItsFirstFieldThatCannotMatch) {
+  const std::string separators(1'000'000, ';');
+  struct WideCase {
+    const char* name;
+    std::string text;
+    std::optional<std::size_t> drop_column;
+    std::vector<std::string> columns_read;
+  };
+  const WideCase cases[] = {
+      {"unnamed at once", separators + "\n01.02.2024;1\n", std::nullopt, {"Unnamed: 0"}},
+      {"expected, then too wide", "Datum;Betrag;" + separators + "\n", std::nullopt, {"Datum", "Betrag", "Unnamed: 2"}},
+      {"wide after a dropped column", "Datum;x;Betrag" + separators + "\n", 1, {"Datum", "Betrag", "Unnamed: 3"}},
+      {"quoted", "\"Datum\";\"Betrag\";\"" + separators + "\"\n", std::nullopt, {"Datum", "Betrag", separators}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CsvOptions options;
+    options.expected_columns = std::vector<std::string>{"Datum", "Betrag"};
+    options.drop_column = c.drop_column;
+    const auto table = read_csv_bytes(c.text, options, "wide.csv");
+    EXPECT_EQ(table.columns, c.columns_read);
+    EXPECT_TRUE(table.rows.empty());
+  }
 }
 
 }  // namespace

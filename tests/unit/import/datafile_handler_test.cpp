@@ -1,6 +1,5 @@
 #include "import/datafile_handler.hpp"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,13 +7,12 @@
 
 #include <xlsxwriter.h>
 
-#include <atomic>
 #include <fstream>
-#include <thread>
 
 #include "storage/database.hpp"
 #include "storage/statement.hpp"
 #include "support/temp_dir.hpp"
+#include "unit/import/pipe_watcher.hpp"
 
 namespace zuna::importer {
 namespace {
@@ -23,6 +21,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 fs::path bank_fixture(const std::string& name) { return fs::path(ZUNA_TEST_FIXTURES_DIR) / "import" / "banks" / name; }
 fs::path camt_fixture(const std::string& name) { return fs::path(ZUNA_TEST_FIXTURES_DIR) / "import" / "camt" / name; }
@@ -207,7 +206,8 @@ TEST_F(DataFileHandlerTest, FailuresGetTheirCodeAndStoreNothing) {
     EXPECT_EQ(outcomes[i].account, "");
   }
   // Users are told what is wrong in words, never by the recognizers' internal names.
-  EXPECT_THAT(outcomes[1].reason, HasSubstr("no supported bank format recognised"));
+  // The caller shows the file beside the reason.
+  EXPECT_THAT(outcomes[1].reason, StartsWith("no supported bank format recognised"));
   for (const auto& outcome : outcomes) EXPECT_THAT(outcome.reason, Not(HasSubstr("unknown_account")));
   EXPECT_EQ(outcomes[4].code, "");
   EXPECT_EQ(outcomes[4].reason, "");
@@ -235,19 +235,7 @@ TEST_F(DataFileHandlerTest, AFileThatCannotBeOpenedIsReportedAsSuchForEveryImpor
   // The superuser reads a file whatever its permissions say.
   if (::geteuid() != 0) cases.push_back({locked, "cannot be opened: permission denied"});
 
-  // Whoever opens the pipe for reading is seen here, and let go at once instead of waiting.
-  std::atomic<bool> done = false;
-  std::atomic<bool> pipe_opened = false;
-  std::thread watcher([&] {
-    while (!done) {
-      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) {
-        pipe_opened = true;
-        ::close(fd);
-      }
-      std::this_thread::sleep_for(milliseconds(1));
-    }
-  });
+  test::PipeWatcher watcher(pipe);
   for (const char* type : {"csv_rawdata", "xml_rawdata", "xls_rawdata", "xls_cashbook"}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(type) + " " + c.path.string());
@@ -257,9 +245,7 @@ TEST_F(DataFileHandlerTest, AFileThatCannotBeOpenedIsReportedAsSuchForEveryImpor
       EXPECT_EQ(codes, (std::map<std::string, std::string>{{"Datei", "Err01"}}));
     }
   }
-  done = true;
-  watcher.join();
-  EXPECT_FALSE(pipe_opened) << "the named pipe was opened for reading";
+  EXPECT_FALSE(watcher.opened_for_reading()) << "the named pipe was opened for reading";
   EXPECT_TRUE(storage::get_all_datafiles(conn).empty());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string_view>
@@ -65,6 +66,15 @@ std::vector<SourceBooking> source_bookings(Connection& conn, bool longterm_choic
 auto same_booking(const auto& row) { return std::tuple(row.time1, row.time2, row.booking_text, row.booking_value); }
 // Long-term data: per booking date, text and amount.
 auto same_entry(const Account_data& row) { return std::tuple(row.time1, row.booking_text, row.booking_value); }
+// What add_cleaned_data knows a booking of one dataset by.
+auto stored_key(const Account_data& row) {
+  return std::tuple(row.time1, row.time2, row.month, row.act, row.booking_text, row.booking_value);
+}
+auto full_content(const Account_data& row) {
+  return std::tuple_cat(stored_key(row), std::tuple(row.category, row.main_category));
+}
+using StoredKey = decltype(stored_key(std::declval<const Account_data&>()));
+constexpr auto every_row = [](const Account_data&) { return true; };
 
 template <typename Row, typename Key>
 std::vector<Row> keep_first(std::vector<Row> rows, Key key) {
@@ -76,12 +86,61 @@ std::vector<Row> keep_first(std::vector<Row> rows, Key key) {
   return kept;
 }
 
-template <typename Row, typename Key>
-std::vector<Row> keep_last(std::vector<Row> rows, Key key) {
-  std::reverse(rows.begin(), rows.end());
-  auto kept = keep_first(std::move(rows), key);
-  std::reverse(kept.begin(), kept.end());
-  return kept;
+// Per key, the rows of the dataset that holds most of them, the later dataset on a tie: datasets
+// that overlap give the overlap once, a dataset holding a booking twice gives it twice.
+template <typename Key, typename Keep>
+auto rows_of_fullest_dataset(const std::vector<std::vector<Account_data>>& datasets, Key key, Keep keep) {
+  std::map<std::invoke_result_t<Key, const Account_data&>, std::vector<Account_data>> fullest;
+  for (const auto& rows : datasets) {
+    decltype(fullest) own;
+    for (const auto& row : rows) {
+      if (keep(row)) own[key(row)].push_back(row);
+    }
+    for (auto& [k, group] : own) {
+      auto& best = fullest[k];
+      if (group.size() >= best.size()) best = std::move(group);
+    }
+  }
+  return fullest;
+}
+
+template <typename Groups>
+std::vector<Account_data> all_rows_of(Groups& groups) {
+  std::vector<Account_data> rows;
+  for (auto& [key, group] : groups)
+    rows.insert(rows.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
+  return rows;
+}
+
+// add_cleaned_data stores per key only what outnumbers the dataset's rows of that key; handing it
+// the dataset's rows that share a key with the given ones as well makes it store every given row.
+std::vector<Account_data> with_stored_sharing_keys(std::vector<Account_data> rows,
+                                                   const std::vector<Account_data>& stored) {
+  std::set<StoredKey> keys;
+  for (const auto& row : rows) keys.insert(stored_key(row));
+  for (const auto& row : stored) {
+    if (keys.count(stored_key(row)) != 0) rows.push_back(row);
+  }
+  return rows;
+}
+
+// The rows that no held row equals come first, so that the rows added are the missing ones.
+std::vector<Account_data> unheld_first(const std::vector<Account_data>& rows, const std::vector<Account_data>& held) {
+  std::vector<StoredKey> pool;
+  for (const auto& row : held) pool.push_back(stored_key(row));
+  std::vector<Account_data> unheld;
+  std::vector<Account_data> also_held;
+  for (const auto& row : rows) {
+    const auto found = std::find(pool.begin(), pool.end(), stored_key(row));
+    if (found == pool.end()) {
+      unheld.push_back(row);
+    } else {
+      pool.erase(found);
+      also_held.push_back(row);
+    }
+  }
+  unheld.insert(unheld.end(), also_held.begin(), also_held.end());
+  return unheld;
 }
 
 // Bookings without a date go last; equal dates keep their order.
@@ -110,10 +169,11 @@ std::size_t store_in(Connection& conn, std::int64_t datafile_id, std::vector<Acc
   return storage::add_cleaned_data(conn, rows);
 }
 
+using Period = std::pair<std::chrono::sys_days, std::chrono::sys_days>;
+
 // The oldest and newest booking date; none for a dataset without a dated booking.
-std::optional<std::pair<std::chrono::sys_days, std::chrono::sys_days>> period_of(
-    const std::vector<Account_data>& bookings) {
-  std::optional<std::pair<std::chrono::sys_days, std::chrono::sys_days>> period;
+std::optional<Period> period_of(const std::vector<Account_data>& bookings) {
+  std::optional<Period> period;
   for (const auto& row : bookings) {
     if (!row.time1) continue;
     if (!period) period.emplace(*row.time1, *row.time1);
@@ -121,6 +181,91 @@ std::optional<std::pair<std::chrono::sys_days, std::chrono::sys_days>> period_of
     period->second = std::max(period->second, *row.time1);
   }
   return period;
+}
+
+bool within(const Period& period, const storage::OptionalDate& day) {
+  return day && period.first <= *day && *day <= period.second;
+}
+
+// What reconciling one dataset with the cash book adds, worked out before anything is stored.
+struct Reconciliation {
+  Datafile datafile;
+  Period period;
+  bool matched = false;  // one of the account's cash categories is among the dataset's categories
+  // Per matching cash category, in order of first appearance: its payments in the period, newest first.
+  std::vector<std::pair<std::string, std::vector<Account_data>>> payments;
+};
+
+std::optional<Reconciliation> plan_reconciliation(Connection& conn, const Datafile& datafile,
+                                                  const std::vector<storage::Cashbook_data>& cashbook) {
+  const auto bookings = bookings_of(conn, datafile);
+  const auto period = period_of(bookings);
+  if (!period) return std::nullopt;  // without bookings there is no period to take payments from
+  std::set<storage::OptionalText> categories;
+  for (const auto& row : bookings) categories.insert(row.category);
+
+  std::vector<std::string> cash_categories;  // of this account, in order of first appearance
+  for (const auto& entry : cashbook) {
+    if (entry.account_to_credit != datafile.account_name || !entry.cash_category) continue;
+    if (std::find(cash_categories.begin(), cash_categories.end(), *entry.cash_category) == cash_categories.end())
+      cash_categories.push_back(*entry.cash_category);
+  }
+
+  Reconciliation plan{datafile, *period, false, {}};
+  for (const auto& cash_category : cash_categories) {
+    if (categories.count(cash_category) == 0) continue;
+    plan.matched = true;
+    std::vector<Account_data> payments;
+    for (const auto& entry : cashbook) {
+      if (entry.account_to_credit != datafile.account_name || entry.cash_category != cash_category) continue;
+      if (within(*period, entry.time1)) payments.push_back(storage::with_booking_columns<Account_data>(entry));
+    }
+    plan.payments.emplace_back(cash_category, std::move(payments));
+  }
+  return plan;
+}
+
+bool balances(const Reconciliation& plan, const std::string& cash_category) {
+  return std::any_of(plan.payments.begin(), plan.payments.end(),
+                     [&](const auto& entry) { return entry.first == cash_category && !entry.second.empty(); });
+}
+
+// The long-term update carries a session dataset's payments and balancing row over into its
+// account's saved dataset; a saved dataset reconciled alongside therefore balances only the
+// payments outside those periods, or they would be balanced twice there.
+void leave_session_periods(std::vector<Reconciliation>& plans) {
+  for (auto& saved : plans) {
+    if (!has_type(saved.datafile, LONGTERM)) continue;
+    for (auto& [cash_category, payments] : saved.payments) {
+      for (const auto& session : plans) {
+        if (!has_type(session.datafile, SESSION) || session.datafile.account_name != saved.datafile.account_name)
+          continue;
+        if (!balances(session, cash_category)) continue;
+        std::erase_if(payments, [&](const Account_data& payment) { return within(session.period, payment.time1); });
+      }
+    }
+  }
+}
+
+// The saved rows stay as they are; per booking date, text and amount only the rows by which the
+// fullest source outnumbers them are added.
+template <typename Keep>
+std::size_t carry_bookings(Connection& conn, std::int64_t longterm_id, const std::vector<Account_data>& saved,
+                           const std::vector<std::vector<Account_data>>& sources, Keep keep) {
+  std::map<decltype(same_entry(std::declval<const Account_data&>())), std::vector<Account_data>> saved_of;
+  for (const auto& row : saved) {
+    if (keep(row)) saved_of[same_entry(row)].push_back(row);
+  }
+  std::vector<Account_data> missing;
+  for (const auto& [key, rows] : rows_of_fullest_dataset(sources, same_entry, keep)) {
+    const auto& held = saved_of[key];
+    if (rows.size() <= held.size()) continue;
+    auto extra = unheld_first(rows, held);
+    extra.resize(rows.size() - held.size());
+    missing.insert(missing.end(), extra.begin(), extra.end());
+  }
+  auto rows = with_stored_sharing_keys(std::move(missing), saved);
+  return store_in(conn, longterm_id, rows);
 }
 
 // The amount saved by rounding a payment up to the next whole unit.
@@ -191,62 +336,42 @@ DataPreparation::CashbookResult DataPreparation::cashbook_calculation(Connection
   for (const auto& entry : cashbook) {
     if (entry.account_to_credit) cash_accounts.insert(*entry.account_to_credit);
   }
-  CashbookResult result;
+  std::vector<Reconciliation> plans;
   for (const auto& datafile : storage::get_all_datafiles(conn)) {
     if (!is_source(datafile, longterm_choice) || !datafile.account_name) continue;
     if (cash_accounts.count(*datafile.account_name) == 0) continue;
-    reconcile_dataset(conn, datafile, cashbook, result);
+    if (auto plan = plan_reconciliation(conn, datafile, cashbook)) plans.push_back(std::move(*plan));
+  }
+  leave_session_periods(plans);
+
+  CashbookResult result;
+  for (const auto& plan : plans) {
+    const std::string name = name_of(plan.datafile);
+    if (!plan.matched) {
+      result.errors.push_back(name + " (Err05)");
+      continue;
+    }
+    result.successes.push_back(name);
+    std::vector<Account_data> payments;
+    std::vector<Account_data> sums;
+    for (const auto& [cash_category, of_category] : plan.payments) {
+      // A balancing row takes the date of the newest payment; with none there is nothing to balance.
+      if (of_category.empty()) continue;
+      // Only this dataset's rows are replaced, as another dataset with the same cash category
+      // keeps its own; and only those within the payments' span, as a saved dataset keeps the
+      // rows of earlier years whose payments the cash book may no longer hold.
+      storage::delete_dataset_cashbooksums(conn, plan.datafile.id, cash_category, balancing_text_,
+                                           *of_category.back().time1, *of_category.front().time1);
+      payments.insert(payments.end(), of_category.begin(), of_category.end());
+      sums.push_back(balancing_row(of_category, cash_category));
+    }
+    if (sums.empty()) continue;
+    auto rows = with_stored_sharing_keys(std::move(sums), bookings_of(conn, plan.datafile));
+    rows.insert(rows.end(), payments.begin(), payments.end());
+    store_in(conn, plan.datafile.id, rows);
   }
   tx.commit();
   return result;
-}
-
-void DataPreparation::reconcile_dataset(Connection& conn, const Datafile& datafile,
-                                        const std::vector<storage::Cashbook_data>& cashbook,
-                                        CashbookResult& result) const {
-  const auto bookings = bookings_of(conn, datafile);
-  const auto period = period_of(bookings);
-  if (!period) return;  // without bookings there is no period to take payments from
-  std::set<storage::OptionalText> categories;
-  for (const auto& row : bookings) categories.insert(row.category);
-
-  std::vector<std::string> cash_categories;  // of this account, in order of first appearance
-  for (const auto& entry : cashbook) {
-    if (entry.account_to_credit != datafile.account_name || !entry.cash_category) continue;
-    if (std::find(cash_categories.begin(), cash_categories.end(), *entry.cash_category) == cash_categories.end())
-      cash_categories.push_back(*entry.cash_category);
-  }
-
-  bool matched = false;
-  std::vector<Account_data> collected;
-  std::vector<std::string> balanced;
-  for (const auto& cash_category : cash_categories) {
-    if (categories.count(cash_category) == 0) continue;
-    matched = true;
-    std::vector<Account_data> payments;
-    for (const auto& entry : cashbook) {
-      if (entry.account_to_credit != datafile.account_name || entry.cash_category != cash_category) continue;
-      if (entry.time1 && period->first <= *entry.time1 && *entry.time1 <= period->second)
-        payments.push_back(storage::with_booking_columns<Account_data>(entry));
-    }
-    // A balancing row takes the date of the newest payment; with none there is nothing to balance.
-    if (payments.empty()) continue;
-    payments.push_back(balancing_row(payments, cash_category));
-    collected.insert(collected.end(), payments.begin(), payments.end());
-    balanced.push_back(cash_category);
-  }
-
-  const std::string name = name_of(datafile);
-  if (!matched) {
-    result.errors.push_back(name + " (Err05)");
-    return;
-  }
-  result.successes.push_back(name);
-  // Only this dataset's earlier balancing rows are replaced: another dataset with the same cash
-  // category keeps its own.
-  for (const auto& cash_category : balanced)
-    storage::delete_dataset_cashbooksums(conn, datafile.id, cash_category, balancing_text_);
-  store_in(conn, datafile.id, collected);
 }
 
 // Payments come newest first: the first one dates the row.
@@ -264,6 +389,52 @@ Account_data DataPreparation::balancing_row(const std::vector<Account_data>& pay
   row.category = cash_category;
   row.main_category = cash_payment_;
   return row;
+}
+
+bool DataPreparation::is_balancing_row(const Account_data& row) const {
+  return row.booking_text == balancing_text_ && row.main_category == cash_payment_;
+}
+
+// A balancing row stands for the cash payments of its dataset's period. A source's row therefore
+// replaces the saved rows of its cash category dated within that period (an earlier reconciliation
+// of the same statement), while those of other periods, such as last year's, stay.
+std::size_t DataPreparation::carry_balancing_rows(Connection& conn, std::int64_t longterm_id,
+                                                  const std::vector<Account_data>& saved,
+                                                  const std::vector<std::vector<Account_data>>& sources) const {
+  std::map<storage::OptionalText, std::vector<Period>> periods_of;
+  std::vector<std::vector<Account_data>> balancing_sources;
+  for (const auto& rows : sources) {
+    std::vector<Account_data> sums;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(sums),
+                 [this](const Account_data& row) { return is_balancing_row(row); });
+    const auto period = period_of(rows);
+    if (sums.empty() || !period) continue;
+    for (const auto& row : sums) periods_of[row.category].push_back(*period);
+    balancing_sources.push_back(std::move(sums));
+  }
+  if (balancing_sources.empty()) return 0;
+
+  auto incoming = rows_of_fullest_dataset(balancing_sources, full_content, every_row);
+  std::vector<std::int64_t> replaced;
+  std::vector<Account_data> kept;
+  for (const auto& row : saved) {
+    if (is_balancing_row(row)) {
+      const auto same = incoming.find(full_content(row));
+      const auto periods = periods_of.find(row.category);
+      if (same != incoming.end() && !same->second.empty()) {
+        same->second.pop_back();
+      } else if (periods != periods_of.end() &&
+                 std::any_of(periods->second.begin(), periods->second.end(),
+                             [&](const Period& period) { return within(period, row.time1); })) {
+        replaced.push_back(row.id);
+        continue;
+      }
+    }
+    kept.push_back(row);
+  }
+  storage::remove_bookings(conn, replaced);
+  auto rows = with_stored_sharing_keys(all_rows_of(incoming), kept);
+  return store_in(conn, longterm_id, rows);
 }
 
 std::optional<DataPreparation::DatasetChange> DataPreparation::bundle_holiday(Connection& conn,
@@ -330,14 +501,14 @@ std::vector<DataPreparation::DatasetChange> DataPreparation::concatter(Connectio
   check_joins(conn, joins);
   std::vector<DatasetChange> changes;
   for (const auto& join : joins) {
-    std::vector<Account_data> bookings;
+    std::vector<std::vector<Account_data>> datasets;
     std::set<storage::OptionalText> accounts;
     for (const auto& name : distinct_in_order(join.datasets)) {
       accounts.insert(storage::get_datafile(conn, name)->account_name);
-      auto rows = storage::get_cleaned_data(conn, name);
-      bookings.insert(bookings.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+      datasets.push_back(storage::get_cleaned_data(conn, name));
     }
-    sort_newest_first(bookings);
+    auto fullest = rows_of_fullest_dataset(datasets, stored_key, every_row);
+    auto bookings = all_rows_of(fullest);
     const bool one_account = accounts.size() == 1 && accounts.begin()->has_value();
     const std::string account = one_account ? **accounts.begin() : not_assigned_;
     const auto slot =
@@ -351,25 +522,28 @@ std::vector<DataPreparation::DatasetChange> DataPreparation::concatter(Connectio
 std::vector<DataPreparation::DatasetChange> DataPreparation::update_longterm(Connection& conn) const {
   storage::Transaction tx(conn);
   std::vector<std::string> accounts;  // in order of first appearance
-  std::map<std::string, std::vector<Account_data>> collected;
-  for (const auto& datafile : storage::get_all_datafiles(conn)) {
+  std::map<std::string, std::vector<Datafile>> datasets_of;
+  for (auto& datafile : storage::get_all_datafiles(conn)) {
     if (!type_contains(datafile, LONGTERM) && !type_contains(datafile, SESSION)) continue;
     if (!datafile.account_name || *datafile.account_name == not_assigned_) continue;
-    auto [entry, added] = collected.try_emplace(*datafile.account_name);
+    auto [entry, added] = datasets_of.try_emplace(*datafile.account_name);
     if (added) accounts.push_back(*datafile.account_name);
-    auto rows = bookings_of(conn, datafile);
-    entry->second.insert(entry->second.end(), std::make_move_iterator(rows.begin()),
-                         std::make_move_iterator(rows.end()));
+    entry->second.push_back(std::move(datafile));
   }
 
   std::vector<DatasetChange> changes;
   for (const auto& account : accounts) {
-    // Datasets are read oldest first, so of a booking seen in several the newest version is kept.
-    auto bookings = keep_last(std::move(collected[account]), same_entry);
-    sort_newest_first(bookings);
     const std::string name = longterm_prefix_ + account;
     const auto slot = find_or_add_dataset(conn, name, account, account == holiday_name_ ? LONGTERM_HOLIDAY : LONGTERM);
-    changes.push_back({name, slot.created, store_in(conn, slot.id, bookings)});
+    const auto saved = storage::get_cleaned_data(conn, name);
+    std::vector<std::vector<Account_data>> sources;
+    for (const auto& datafile : datasets_of[account]) {
+      if (datafile.id != slot.id) sources.push_back(bookings_of(conn, datafile));
+    }
+    const auto plain = [this](const Account_data& row) { return !is_balancing_row(row); };
+    const auto added =
+        carry_bookings(conn, slot.id, saved, sources, plain) + carry_balancing_rows(conn, slot.id, saved, sources);
+    changes.push_back({name, slot.created, added});
   }
   tx.commit();
   return changes;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,12 +43,14 @@ class DataPreparation {
   // category rules.
   DataPreparation(std::string language, const core::DictLanguage& dictionary);
 
-  // Gives every booking and cash-book entry the main category of its category's first rule, as
-  // the categoriser does; cash-book balancing rows keep theirs. Returns the number of categories.
+  // Gives every booking and cash-book entry, also one without a main category, the main category of
+  // its category's last rule; cash-book balancing rows keep theirs. Returns the number of categories.
   std::size_t reassign_maincats(storage::Connection& conn) const;
 
   // Adds to each account dataset named in the cash book the cash payments of its period and one
-  // balancing row per cash category. Session datasets take part, saved ones with longterm_choice.
+  // balancing row per cash category, which replaces the dataset's earlier ones dated within the
+  // span of those payments. Session datasets take part, saved ones with longterm_choice; a saved
+  // dataset leaves the periods of its account's reconciled session datasets to them.
   CashbookResult cashbook_calculation(storage::Connection& conn, bool longterm_choice) const;
 
   // Gathers the holiday bookings into the holiday dataset; nothing when there are none.
@@ -61,10 +64,14 @@ class DataPreparation {
   // for a derived dataset, fewer than two datasets, or a dataset that cannot be joined.
   void check_joins(storage::Connection& conn, const std::vector<Join>& joins) const;
 
-  // Stores each join as a new dataset, after check_joins has accepted all of them.
+  // Stores each join as a new dataset, after check_joins has accepted all of them. A booking in
+  // several of the datasets counts as often as the dataset holding it most often holds it.
   std::vector<DatasetChange> concatter(storage::Connection& conn, const std::vector<Join>& joins) const;
 
-  // Carries the bookings of every assigned account into its long-term dataset.
+  // Carries the bookings of every assigned account into its long-term dataset, leaving the rows it
+  // holds as they are: per booking date, text and amount it ends up with as many rows as the
+  // dataset holding most of them. A dataset's balancing row of a cash category replaces the
+  // long-term dataset's other ones of that category dated within the dataset's period.
   std::vector<DatasetChange> update_longterm(storage::Connection& conn) const;
 
   // Removes the session datasets with their bookings and raw tables, the cash book, the roundies
@@ -73,10 +80,12 @@ class DataPreparation {
   std::vector<std::string> delete_session_data(storage::Connection& conn) const;
 
  private:
-  void reconcile_dataset(storage::Connection& conn, const storage::Datafile& datafile,
-                         const std::vector<storage::Cashbook_data>& cashbook, CashbookResult& result) const;
   storage::Account_data balancing_row(const std::vector<storage::Account_data>& payments,
                                       const std::string& cash_category) const;
+  bool is_balancing_row(const storage::Account_data& row) const;
+  std::size_t carry_balancing_rows(storage::Connection& conn, std::int64_t longterm_id,
+                                   const std::vector<storage::Account_data>& saved,
+                                   const std::vector<std::vector<storage::Account_data>>& sources) const;
   bool is_reserved_name(const std::string& name) const;
 
   std::string language_;

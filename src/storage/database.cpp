@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdio>
 #include <set>
+#include <span>
+#include <tuple>
 
 #include "storage/date_encoding.hpp"
 #include "storage/statement.hpp"
@@ -110,9 +112,44 @@ void insert_rows(Connection& conn, std::string_view table, std::string_view extr
   }
 }
 
+// The order new rows are stored in: all nine columns, time1 first.
 auto compared_columns(const Account_data& row) {
   return std::tie(row.time1, row.time2, row.month, row.act, row.booking_text, row.booking_value, row.category,
                   row.main_category, row.datafile_id);
+}
+
+// A booking is the same booking whatever category it was given.
+auto booking_key(const Account_data& row) {
+  return std::tie(row.time1, row.time2, row.month, row.act, row.booking_text, row.booking_value, row.datafile_id);
+}
+
+auto key_then_categories(const Account_data& row) {
+  return std::tuple_cat(booking_key(row), std::tie(row.category, row.main_category));
+}
+
+using RowRange = std::span<const Account_data* const>;
+
+// The rows of one key to store: as many as the incoming rows outnumber the stored ones, those
+// that no stored row equals in its categories too coming first. Both ranges are sorted by
+// key_then_categories.
+void pick_new_rows(RowRange incoming, RowRange stored, std::vector<const Account_data*>& picked) {
+  if (incoming.size() <= stored.size()) return;
+  std::vector<const Account_data*> unmatched;
+  std::vector<const Account_data*> matched;
+  auto known = stored.begin();
+  for (const auto* row : incoming) {
+    const auto categories = std::tie(row->category, row->main_category);
+    while (known != stored.end() && std::tie((*known)->category, (*known)->main_category) < categories) ++known;
+    if (known != stored.end() && std::tie((*known)->category, (*known)->main_category) == categories) {
+      matched.push_back(row);
+      ++known;
+    } else {
+      unmatched.push_back(row);
+    }
+  }
+  unmatched.insert(unmatched.end(), matched.begin(), matched.end());
+  const auto count = static_cast<std::ptrdiff_t>(incoming.size() - stored.size());
+  picked.insert(picked.end(), unmatched.begin(), unmatched.begin() + count);
 }
 
 std::vector<Account_data> stored_bookings_of_datasets(Connection& conn, const std::vector<const Account_data*>& rows) {
@@ -382,33 +419,42 @@ std::vector<DatasetSummary> get_dataset_summaries(Connection& conn) {
 
 std::size_t add_cleaned_data(Connection& conn, const std::vector<Account_data>& rows) {
   Transaction tx(conn);
+  const auto by_key = [](const Account_data* a, const Account_data* b) {
+    return key_then_categories(*a) < key_then_categories(*b);
+  };
+  const auto key_less = [](const Account_data* a, const Account_data* b) { return booking_key(*a) < booking_key(*b); };
   std::vector<const Account_data*> incoming;
   incoming.reserve(rows.size());
   for (const auto& row : rows) incoming.push_back(&row);
-  // Ascending in all nine columns, NULL first and texts bytewise, as SQLite orders them.
-  const auto less = [](const Account_data* a, const Account_data* b) { return compared_columns(*a) < compared_columns(*b); };
-  const auto equal = [](const Account_data* a, const Account_data* b) { return compared_columns(*a) == compared_columns(*b); };
-  std::sort(incoming.begin(), incoming.end(), less);
-  incoming.erase(std::unique(incoming.begin(), incoming.end(), equal), incoming.end());
+  std::sort(incoming.begin(), incoming.end(), by_key);
 
   // Only bookings of the incoming datasets can be equal to an incoming one.
-  auto stored = stored_bookings_of_datasets(conn, incoming);
+  const auto stored = stored_bookings_of_datasets(conn, incoming);
   std::vector<const Account_data*> known;
+  known.reserve(stored.size());
   for (const auto& row : stored) known.push_back(&row);
-  std::sort(known.begin(), known.end(), less);
+  std::sort(known.begin(), known.end(), by_key);
 
-  std::size_t added = 0;
+  std::vector<const Account_data*> picked;
+  for (auto group = incoming.begin(); group != incoming.end();) {
+    const auto group_end = std::upper_bound(group, incoming.end(), *group, key_less);
+    const auto [known_begin, known_end] = std::equal_range(known.begin(), known.end(), *group, key_less);
+    pick_new_rows(RowRange(group, group_end), RowRange(known_begin, known_end), picked);
+    group = group_end;
+  }
+  // Ascending in all nine columns, NULL first and texts bytewise, as SQLite orders them.
+  std::stable_sort(picked.begin(), picked.end(),
+                   [](const Account_data* a, const Account_data* b) { return compared_columns(*a) < compared_columns(*b); });
+
   Statement insert(conn, "INSERT INTO cleaned_data (" + booking_columns_with("datafile_id") + ") VALUES (" +
                              placeholders(9) + ")");
-  for (const auto* row : incoming) {
-    if (std::binary_search(known.begin(), known.end(), row, less)) continue;
+  for (const auto* row : picked) {
     insert.bind(bind_booking_columns(insert, *row), row->datafile_id);
     insert.step();
     insert.reset();
-    ++added;
   }
   tx.commit();
-  return added;
+  return picked.size();
 }
 
 std::vector<Account_data> get_cleaned_data(Connection& conn, std::string_view filename) {
@@ -436,14 +482,27 @@ void delete_cashbooksums_cleaned_data(Connection& conn, std::string_view categor
 }
 
 void delete_dataset_cashbooksums(Connection& conn, std::int64_t datafile_id, std::string_view category_part,
-                                 std::string_view text_part) {
+                                 std::string_view text_part, std::chrono::sys_days first, std::chrono::sys_days last) {
   Transaction tx(conn);
   Statement st(conn, "DELETE FROM cleaned_data WHERE datafile_id = ?1 AND category LIKE ?2 ESCAPE '\\' "
-                     "AND booking_text LIKE ?3 ESCAPE '\\'");
+                     "AND booking_text LIKE ?3 ESCAPE '\\' AND time1 BETWEEN ?4 AND ?5");
   st.bind(1, datafile_id);
   st.bind(2, like_containing(category_part));
   st.bind(3, like_containing(text_part));
+  st.bind(4, encode_date(first));
+  st.bind(5, encode_date(last));
   st.step();
+  tx.commit();
+}
+
+void remove_bookings(Connection& conn, const std::vector<std::int64_t>& ids) {
+  Transaction tx(conn);
+  Statement st(conn, "DELETE FROM cleaned_data WHERE id = ?1");
+  for (const auto id : ids) {
+    st.bind(1, id);
+    st.step();
+    st.reset();
+  }
   tx.commit();
 }
 
@@ -469,7 +528,8 @@ void alter_category_names(Connection& conn, std::string_view update_type,
   } else if (update_type == "change_cat") {
     set_clause = " SET category = ?1 WHERE category = ?2";
   } else if (update_type == "relink_maincat") {
-    set_clause = " SET main_category = ?1 WHERE category = ?2 AND main_category <> ?3";
+    // IS NOT: a booking without a main category is re-linked as well.
+    set_clause = " SET main_category = ?1 WHERE category = ?2 AND main_category IS NOT ?3";
     arity = 3;
   } else {
     return;

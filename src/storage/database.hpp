@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,17 +35,19 @@ struct DatasetSummary {
 // count the rows of their own tables).
 std::vector<DatasetSummary> get_dataset_summaries(Connection& conn);
 
-// Bookings. Stores only the rows that no stored row equals in all nine columns; returns how many
-// were new.
+// Bookings. A booking is known by its dates, kind, text, amount and dataset, whatever its
+// categories: per such key, stores as many rows as the given ones outnumber the stored ones (so a
+// booking given twice is stored twice, and given again adds nothing). Returns how many were stored.
 std::size_t add_cleaned_data(Connection& conn, const std::vector<Account_data>& rows);
 std::vector<Account_data> get_cleaned_data(Connection& conn, std::string_view filename);  // time1 descending
 // Rows whose category and booking text match the two LIKE patterns.
 void delete_cashbooksums_cleaned_data(Connection& conn, std::string_view category_pattern,
                                       std::string_view text_pattern);
-// Bookings of one dataset whose category contains category_part and whose booking text contains
-// text_part, ASCII case ignored; "%" and "_" in the parts are plain characters.
+// Bookings of one dataset dated first..last whose category contains category_part and whose
+// booking text contains text_part, ASCII case ignored; "%" and "_" in the parts are plain characters.
 void delete_dataset_cashbooksums(Connection& conn, std::int64_t datafile_id, std::string_view category_part,
-                                 std::string_view text_part);
+                                 std::string_view text_part, std::chrono::sys_days first, std::chrono::sys_days last);
+void remove_bookings(Connection& conn, const std::vector<std::int64_t>& ids);
 // "cashbook" changes a cash-book row, any other process type a booking.
 void change_cats_data(Connection& conn, std::string_view process_type, const OptionalText& category,
                       const OptionalText& main_category, std::int64_t row_id);

@@ -272,5 +272,79 @@ TEST_F(CashbookCalculationTest, AFailedRunKeepsTheEarlierBalancingRow) {
   EXPECT_EQ(balancing_rows(after).front().booking_value, 50.0);
 }
 
+class CashbookLongtermTest : public PreparationTest {};
+
+TEST_F(CashbookLongtermTest, ASecondReconciliationReplacesTheBalancingRowInTheSavedData) {
+  add_dataset_with("giro.csv", "Girokonto", giro_march_to_may());
+  storage::add_cashbook_data(conn, example_cashbook());
+  prep.cashbook_calculation(conn, false);
+  prep.update_longterm(conn);
+
+  auto cashbook = example_cashbook();
+  cashbook.push_back(cash(date(2024, 5, 20), "Eis", -5, "Freizeit"));
+  storage::add_cashbook_data(conn, cashbook);
+  prep.cashbook_calculation(conn, false);
+  const auto change = prep.update_longterm(conn);
+
+  EXPECT_EQ(change.front().added, 2u);  // the payment and the new balancing row
+  const auto saved = storage::get_cleaned_data(conn, "Langzeit_Girokonto");
+  const auto sums = balancing_rows(saved);
+  ASSERT_EQ(sums.size(), 1u);
+  EXPECT_EQ(sums.front().booking_value, 55.0);
+  EXPECT_DOUBLE_EQ(balance_of(saved), balance_of(giro_march_to_may()));
+  EXPECT_EQ(prep.update_longterm(conn).front().added, 0u);
+}
+
+// A household over three sessions, a cash book per year: each period keeps its own balancing
+// row, and the saved data's balance stays that of the bank statements whether or not the saved
+// data take part in the reconciliation. Each session runs its analysis twice.
+TEST_F(CashbookLongtermTest, EachPeriodKeepsItsBalancingRowAcrossSessions) {
+  struct Session {
+    const char* what;
+    std::vector<storage::Account_data> statement;
+    std::vector<storage::Cashbook_data> cashbook;
+    bool longterm_choice;
+    std::vector<double> sums;  // the saved balancing rows afterwards, oldest first
+  };
+  const Session sessions[] = {
+      {"2025",
+       {booking(date(2025, 1, 10), "Automat", -100, "Bargeld"), booking(date(2025, 6, 1), "Gehalt", 2000, "Gehalt"),
+        booking(date(2025, 12, 20), "Miete", -800, "Miete")},
+       {cash(date(2025, 3, 3), "Markt", -30, "Lebensmittel"), cash(date(2025, 11, 5), "Kino", -20, "Freizeit")},
+       false,
+       {50}},
+      {"first half of 2026",
+       {booking(date(2026, 1, 5), "Automat", -50, "Bargeld"), booking(date(2026, 6, 30), "Miete", -800, "Miete")},
+       {cash(date(2026, 2, 2), "Markt", -10, "Lebensmittel"), cash(date(2026, 5, 5), "Bäcker", -15, "Lebensmittel")},
+       false,
+       {50, 25}},
+      {"second half of 2026, saved data included",
+       {booking(date(2026, 7, 1), "Automat", -60, "Bargeld"), booking(date(2026, 12, 30), "Miete", -800, "Miete")},
+       {cash(date(2026, 2, 2), "Markt", -10, "Lebensmittel"), cash(date(2026, 5, 5), "Bäcker", -15, "Lebensmittel"),
+        cash(date(2026, 8, 8), "Zoo", -40, "Freizeit")},
+       true,
+       {50, 25, 40}},
+  };
+  double bank_balance = 0;
+  for (const auto& session : sessions) {
+    SCOPED_TRACE(session.what);
+    bank_balance += balance_of(session.statement);
+    add_dataset_with(std::string(session.what) + ".csv", "Girokonto", session.statement);
+    add_dataset("Haushaltsbuch.xlsx", std::nullopt, "cashbook");
+    storage::add_cashbook_data(conn, session.cashbook);
+    for (int analysis = 0; analysis < 2; ++analysis) {
+      SCOPED_TRACE(analysis);
+      EXPECT_THAT(prep.cashbook_calculation(conn, session.longterm_choice).errors, IsEmpty());
+      prep.update_longterm(conn);
+      const auto saved = storage::get_cleaned_data(conn, "Langzeit_Girokonto");
+      std::vector<double> sums;
+      for (const auto& row : balancing_rows(saved)) sums.insert(sums.begin(), row.booking_value.value_or(0));
+      EXPECT_EQ(sums, session.sums);
+      EXPECT_NEAR(balance_of(saved), bank_balance, 1e-9);
+    }
+    prep.delete_session_data(conn);
+  }
+}
+
 }  // namespace
 }  // namespace zuna::prepare

@@ -28,8 +28,10 @@ class ReassignMaincatsTest : public PreparationTest {};
 TEST_F(ReassignMaincatsTest, RelinksToTheLastRuleOfEachCategoryLeavingBalancingRowsAlone) {
   storage::add_categories(conn, {rule("Supermarkt", "Lebenshaltung"), rule("Supermarkt", "Sonstiges"),
                                  rule("Bargeld", "Bargeldabhebung"), rule("Kino", "Freizeit", "eng")});
+  auto without_main = booking(date(2024, 2, 28), "Lidl", -5, "Supermarkt");
+  without_main.main_category.reset();
   add_dataset_with("giro.csv", "Girokonto",
-                   {booking(date(2024, 3, 1), "Edeka", -20, "Supermarkt", "Vorgeschlagene\nKategorien"),
+                   {without_main, booking(date(2024, 3, 1), "Edeka", -20, "Supermarkt", "Vorgeschlagene\nKategorien"),
                     booking(date(2024, 3, 2), "Summe", 50, "Bargeld", "Bargeldzahlung\n(Haushaltsbuch)"),
                     booking(date(2024, 3, 3), "Automat", -50, "Bargeld", "Vorgeschlagene\nKategorien"),
                     booking(date(2024, 3, 4), "Kino", -9, "Kino", "Vorgeschlagene\nKategorien"),
@@ -45,7 +47,7 @@ TEST_F(ReassignMaincatsTest, RelinksToTheLastRuleOfEachCategoryLeavingBalancingR
 
   EXPECT_THAT(main_categories_of(storage::get_cleaned_data(conn, "giro.csv")),
               ElementsAre("Sonstiges", "Vorgeschlagene\nKategorien", "Bargeldabhebung",
-                          "Bargeldzahlung\n(Haushaltsbuch)", "Sonstiges"));
+                          "Bargeldzahlung\n(Haushaltsbuch)", "Sonstiges", "Sonstiges"));
   EXPECT_EQ(storage::get_cashbook_data(conn).front().main_category, "Sonstiges");
 }
 
@@ -101,6 +103,18 @@ TEST_F(ConcatterTest, BookingsIdenticalInSeveralDatasetsAreStoredOnceNewestFirst
   EXPECT_EQ(changes.front().added, 3u);
   EXPECT_THAT(texts_of("Beide"), ElementsAre("Neu", "Strom", "Alt"));
   EXPECT_THAT(texts_of("a.csv"), ElementsAre("Strom", "Alt"));
+}
+
+TEST_F(ConcatterTest, APurchaseMadeTwiceStaysTwiceWhereOneDatasetHoldsItTwice) {
+  const auto coffee = booking(date(2024, 1, 15), "Bäckerei", -8.88);
+  add_dataset_with("a.csv", "Girokonto", {coffee, coffee, booking(date(2024, 1, 20), "Miete", -800)});
+  add_dataset_with("b.csv", "Girokonto", {coffee, booking(date(2024, 1, 20), "Miete", -800)});
+
+  const auto changes = prep.concatter(conn, {{"Beide", {"a.csv", "b.csv"}}, {"Umgekehrt", {"b.csv", "a.csv"}}});
+
+  EXPECT_EQ(changes.front().added, 3u);
+  EXPECT_THAT(texts_of("Beide"), ElementsAre("Miete", "Bäckerei", "Bäckerei"));
+  EXPECT_THAT(texts_of("Umgekehrt"), ElementsAre("Miete", "Bäckerei", "Bäckerei"));
 }
 
 TEST_F(ConcatterTest, RefusesJoinsThatWouldMixIntoOtherDatasetsAndStoresNoneOfTheList) {
@@ -178,6 +192,61 @@ TEST_F(UpdateLongtermTest, OnlyAssignedAccountDatasetsTakePartEachInItsOwnLongte
   EXPECT_EQ(storage::get_datafile(conn, "Langzeit_Nicht zugeordnet"), std::nullopt);
 }
 
+// Each case is an account of its own: its saved rows, then its session datasets.
+TEST_F(UpdateLongtermTest, EachBookingIsSavedAsOftenAsTheDatasetHoldingMostOfItHoldsIt) {
+  const auto coffee = [](std::string category = "Lebensmittel") {
+    return booking(date(2024, 1, 15), "Bäckerei", -8.88, std::move(category));
+  };
+  const auto rent = booking(date(2024, 1, 1), "Miete", -800);
+  auto coffee_valued_later = coffee();
+  coffee_valued_later.time2 = date(2024, 1, 16);
+  struct Case {
+    std::string account;
+    std::vector<storage::Account_data> saved;
+    std::vector<std::vector<storage::Account_data>> sessions;
+    std::size_t added;
+    std::vector<std::string> expected;  // text/category/day of the value date of each saved row
+  };
+  const std::string coffee_15 = "Bäckerei/Lebensmittel/15";
+  const std::string rent_1 = "Miete/Lebensmittel/1";
+  const Case cases[] = {
+      {"twice in one statement", {}, {{coffee(), coffee(), rent}}, 3, {coffee_15, coffee_15, rent_1}},
+      {"overlapping statements", {}, {{coffee(), rent}, {coffee()}}, 2, {coffee_15, rent_1}},
+      {"twice in the second statement", {}, {{coffee(), rent}, {coffee(), coffee()}}, 3, {coffee_15, coffee_15, rent_1}},
+      {"saved once, now twice", {coffee()}, {{coffee(), coffee()}}, 1, {coffee_15, coffee_15}},
+      {"saved twice, now once", {coffee(), coffee()}, {{coffee()}}, 0, {coffee_15, coffee_15}},
+      {"saved, now recategorised", {coffee()}, {{coffee("Café")}}, 0, {coffee_15}},
+      {"the missing one is added", {coffee()}, {{coffee_valued_later, coffee()}}, 1,
+       {coffee_15, "Bäckerei/Lebensmittel/16"}},
+  };
+  for (const auto& c : cases) {
+    if (!c.saved.empty()) add_dataset_with("Langzeit_" + c.account, c.account, c.saved, "longterm");
+    for (std::size_t i = 0; i < c.sessions.size(); ++i)
+      add_dataset_with(c.account + std::to_string(i) + ".csv", c.account, c.sessions[i]);
+  }
+
+  const auto changes = prep.update_longterm(conn);
+  const auto again = prep.update_longterm(conn);
+
+  ASSERT_EQ(changes.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.account);
+    EXPECT_EQ(changes[i].name, "Langzeit_" + c.account);
+    EXPECT_EQ(changes[i].added, c.added);
+    EXPECT_EQ(again[i].added, 0u);
+    std::vector<std::string> saved;
+    for (const auto& row : storage::get_cleaned_data(conn, "Langzeit_" + c.account)) {
+      saved.push_back(row.booking_text.value_or("") + "/" + row.category.value_or("") + "/" +
+                      std::to_string(static_cast<unsigned>(std::chrono::year_month_day(*row.time2).day())));
+    }
+    std::sort(saved.begin(), saved.end());
+    auto expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(saved, expected);
+  }
+}
+
 TEST_F(UpdateLongtermTest, ALaterSessionExtendsTheSavedDatasetWithoutChangingItsRows) {
   add_dataset_with("Langzeit_Girokonto", "Girokonto",
                    {booking(date(2023, 12, 10), "Dezember", -10), booking(date(2024, 1, 10), "Januar", -10)},
@@ -193,9 +262,8 @@ TEST_F(UpdateLongtermTest, ALaterSessionExtendsTheSavedDatasetWithoutChangingIts
   std::vector<std::string> categories;
   for (const auto& row : storage::get_cleaned_data(conn, "Langzeit_Girokonto"))
     categories.push_back(row.booking_text.value_or("") + "/" + row.category.value_or(""));
-  // The changed category of January comes as a further row; the saved row stays.
-  EXPECT_THAT(categories, UnorderedElementsAre("Februar/Lebensmittel", "Januar/Lebensmittel", "Januar/Neu",
-                                               "Dezember/Lebensmittel"));
+  // The saved row of January keeps its category; the changed one is no further booking.
+  EXPECT_THAT(categories, UnorderedElementsAre("Februar/Lebensmittel", "Januar/Lebensmittel", "Dezember/Lebensmittel"));
 }
 
 TEST_F(UpdateLongtermTest, EnglishUsesItsPrefix) {

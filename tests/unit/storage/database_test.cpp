@@ -102,40 +102,99 @@ TEST_F(DatabaseTest, DatafilesAreFoundByNameAndListedById) {
   EXPECT_EQ(all[1].process_type, "cashbook");
 }
 
-TEST_F(DatabaseTest, AddingTheSameBookingsTwiceStoresThemOnce) {
+TEST_F(DatabaseTest, AddingTheSameBookingsTwiceStoresThemOnlyTheFirstTime) {
   const auto id = add_session("umsatz.csv");
   const std::vector<Account_data> rows = {booking(sys_days(2024y / May / 3), "REWE", -23.5, id),
                                           booking(sys_days(2024y / May / 1), "Miete", -800, id),
                                           booking(sys_days(2024y / May / 3), "REWE", -23.5, id)};
-  EXPECT_EQ(add_cleaned_data(conn, rows), 2u);
+  EXPECT_EQ(add_cleaned_data(conn, rows), 3u);
   EXPECT_EQ(add_cleaned_data(conn, rows), 0u);
 
-  EXPECT_EQ(scalar("SELECT count(*) FROM cleaned_data"), 2);
+  EXPECT_EQ(scalar("SELECT count(*) FROM cleaned_data"), 3);
   EXPECT_EQ(scalar("SELECT count(*) FROM cleaned_data_temp"), 0);
   // New rows get their ids in the order of the nine columns, time1 first.
-  EXPECT_THAT(texts_of("umsatz.csv"), ElementsAre("REWE", "Miete"));
-  EXPECT_EQ(scalar("SELECT min(id) FROM cleaned_data WHERE booking_text = 'Miete'"), scalar("SELECT min(id) FROM cleaned_data"));
+  EXPECT_THAT(texts_of("umsatz.csv"), ElementsAre("REWE", "REWE", "Miete"));
+  EXPECT_EQ(scalar("SELECT min(id) FROM cleaned_data WHERE booking_text = 'Miete'"),
+            scalar("SELECT min(id) FROM cleaned_data"));
 }
 
-TEST_F(DatabaseTest, MissingValuesCountAsEqualWhenDetectingDuplicates) {
-  const auto id = add_session("karte.csv");
-  auto row = booking(sys_days(2024y / May / 3), "Tankstelle", -50, id);
-  row.time2.reset();
-  row.act.reset();
-  row.category.reset();
-  add_cleaned_data(conn, {row, row});
-  add_cleaned_data(conn, {row});
-  EXPECT_EQ(scalar("SELECT count(*) FROM cleaned_data"), 1);
+// A booking is known by its dates, kind, text, amount and dataset; its categories do not count,
+// and each booking counts as often as a statement holds it.
+TEST_F(DatabaseTest, NewBookingsAreThoseTheStoredOnesDoNotAccountFor) {
+  const auto day = sys_days(2024y / May / 3);
+  const auto coffee = [&](std::int64_t id) { return booking(day, "Bäckerei 8,88", -8.88, id); };
+  const auto with = [](Account_data row, auto change) {
+    change(row);
+    return row;
+  };
+  constexpr std::int64_t THIS = 0;
+  constexpr std::int64_t OTHER = 1;
+  struct Case {
+    const char* what;
+    std::vector<Account_data> stored;
+    std::vector<Account_data> incoming;
+    std::size_t added;
+  };
+  const Case cases[] = {
+      {"the same statement again", {coffee(THIS), booking(day, "Miete", -800, THIS)},
+       {booking(day, "Miete", -800, THIS), coffee(THIS)}, 0},
+      {"a purchase made twice", {}, {coffee(THIS), coffee(THIS)}, 2},
+      {"a statement holding it twice, again", {coffee(THIS), coffee(THIS)}, {coffee(THIS), coffee(THIS)}, 0},
+      {"a third one", {coffee(THIS), coffee(THIS)}, {coffee(THIS), coffee(THIS), coffee(THIS)}, 1},
+      {"fewer than stored", {coffee(THIS), coffee(THIS)}, {coffee(THIS)}, 0},
+      {"an overlapping statement", {coffee(THIS), booking(day, "Miete", -800, THIS)},
+       {booking(day, "Miete", -800, THIS), booking(day, "Strom", -70, THIS)}, 1},
+      {"another category", {coffee(THIS)}, {with(coffee(THIS), [](auto& r) { r.category = "Café"; })}, 0},
+      {"another main category", {coffee(THIS)}, {with(coffee(THIS), [](auto& r) { r.main_category.reset(); })}, 0},
+      {"another value date", {coffee(THIS)}, {with(coffee(THIS), [](auto& r) { r.time2 = *r.time2 + days(1); })}, 1},
+      {"another kind", {coffee(THIS)}, {with(coffee(THIS), [](auto& r) { r.act = "Kartenzahlung"; })}, 1},
+      {"another month", {coffee(THIS)}, {with(coffee(THIS), [](auto& r) { r.month.reset(); })}, 1},
+      {"another amount", {coffee(THIS)}, {with(coffee(THIS), [](auto& r) { r.booking_value = -8.89; })}, 1},
+      {"another text", {coffee(THIS)}, {with(coffee(THIS), [](auto& r) { r.booking_text = "Bäckerei"; })}, 1},
+      {"another dataset", {coffee(OTHER)}, {coffee(THIS)}, 1},
+      {"missing values equal missing values",
+       {with(coffee(THIS), [](auto& r) { r.time2.reset(); r.act.reset(); r.booking_value.reset(); })},
+       {with(coffee(THIS), [](auto& r) { r.time2.reset(); r.act.reset(); r.booking_value.reset(); }),
+        with(coffee(THIS), [](auto& r) { r.time2.reset(); r.act.reset(); r.booking_value.reset(); })}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::int64_t ids[] = {add_session(std::string(c.what) + ".csv"),
+                                add_session(std::string(c.what) + "-2.csv")};
+    auto in_datasets = [&](std::vector<Account_data> rows) {
+      for (auto& row : rows) row.datafile_id = ids[*row.datafile_id];
+      return rows;
+    };
+    add_cleaned_data(conn, in_datasets(c.stored));
+    EXPECT_EQ(add_cleaned_data(conn, in_datasets(c.incoming)), c.added);
+    const auto stored_here =
+        std::count_if(c.stored.begin(), c.stored.end(), [&](const auto& r) { return r.datafile_id == THIS; });
+    EXPECT_EQ(get_cleaned_data(conn, std::string(c.what) + ".csv").size(), stored_here + c.added);
+  }
 }
 
-TEST_F(DatabaseTest, ABookingWhoseCategoryChangedIsStoredAgainOnReimport) {
+// Of a key with rows to add, the stored rows take those that equal them in the categories too.
+TEST_F(DatabaseTest, TheRowsAddedForAKeyAreThoseNoStoredRowMatches) {
+  const auto id = add_session("umsatz.csv");
+  const auto day = sys_days(2024y / May / 3);
+  add_cleaned_data(conn, {booking(day, "REWE", -23.5, id, "Lebensmittel")});
+  EXPECT_EQ(add_cleaned_data(conn, {booking(day, "REWE", -23.5, id, "Drogerie"),
+                                    booking(day, "REWE", -23.5, id, "Lebensmittel")}),
+            1u);
+  std::vector<std::string> categories;
+  for (const auto& row : get_cleaned_data(conn, "umsatz.csv")) categories.push_back(row.category.value_or("<null>"));
+  EXPECT_THAT(categories, ElementsAre("Lebensmittel", "Drogerie"));
+}
+
+TEST_F(DatabaseTest, ABookingWhoseCategoryChangedIsNotStoredAgainOnReimport) {
   const auto id = add_session("umsatz.csv");
   const auto row = booking(sys_days(2024y / May / 3), "REWE", -23.5, id);
   add_cleaned_data(conn, {row});
   const auto stored = get_cleaned_data(conn, "umsatz.csv").at(0);
   change_cats_data(conn, "session", "Restaurant", "Freizeit", stored.id);
-  add_cleaned_data(conn, {row});
-  EXPECT_EQ(scalar("SELECT count(*) FROM cleaned_data"), 2);
+  EXPECT_EQ(add_cleaned_data(conn, {row}), 0u);
+  EXPECT_EQ(scalar("SELECT count(*) FROM cleaned_data"), 1);
+  EXPECT_EQ(get_cleaned_data(conn, "umsatz.csv").at(0).category, "Restaurant");
 }
 
 TEST_F(DatabaseTest, EqualBookingsOfDifferentDatasetsAreBothKept) {
@@ -286,17 +345,29 @@ TEST_F(DatabaseTest, CashbookSumRowsAreDeletedByPattern) {
   EXPECT_THAT(texts_of("umsatz.csv"), ElementsAre("Geldautomat"));
 }
 
-TEST_F(DatabaseTest, DatasetCashbookSumsAreFoundByLiteralPartsWithinTheOneDataset) {
+TEST_F(DatabaseTest, DatasetCashbookSumsAreFoundByLiteralPartsWithinTheOneDatasetAndDates) {
   const auto giro = add_session("giro.csv");
   const auto karte = add_session("karte.csv", "Kreditkarte");
   for (const auto id : {giro, karte}) {
-    add_cleaned_data(conn, {booking(sys_days(2024y / May / 1), "Summe 100% bar", 40, id, "Bar_Giro", "x"),
+    add_cleaned_data(conn, {booking(sys_days(2024y / April / 30), "Summe 100% bar April", 40, id, "Bar_Giro", "x"),
+                            booking(sys_days(2024y / May / 1), "Summe 100% bar", 40, id, "Bar_Giro", "x"),
                             booking(sys_days(2024y / May / 2), "Summe 100x bar", 40, id, "Bar_Giro", "x"),
-                            booking(sys_days(2024y / May / 3), "summe 100% BAR", 40, id, "BarxGiro", "x")});
+                            booking(sys_days(2024y / May / 3), "summe 100% BAR", 40, id, "BarxGiro", "x"),
+                            booking(sys_days(2024y / May / 4), "Summe 100% bar Mai", 40, id, "Bar_Giro", "x")});
   }
-  delete_dataset_cashbooksums(conn, giro, "bar_giro", "Summe 100%");
-  EXPECT_THAT(texts_of("giro.csv"), ElementsAre("summe 100% BAR", "Summe 100x bar"));
-  EXPECT_EQ(texts_of("karte.csv").size(), 3u);
+  delete_dataset_cashbooksums(conn, giro, "bar_giro", "Summe 100%", sys_days(2024y / May / 1), sys_days(2024y / May / 3));
+  EXPECT_THAT(texts_of("giro.csv"),
+              ElementsAre("Summe 100% bar Mai", "summe 100% BAR", "Summe 100x bar", "Summe 100% bar April"));
+  EXPECT_EQ(texts_of("karte.csv").size(), 5u);
+}
+
+TEST_F(DatabaseTest, BookingsAreRemovedByTheirIds) {
+  const auto id = add_session("giro.csv");
+  add_cleaned_data(conn, {booking(sys_days(2024y / May / 1), "a", -1, id), booking(sys_days(2024y / May / 2), "b", -1, id),
+                          booking(sys_days(2024y / May / 3), "c", -1, id)});
+  const auto rows = get_cleaned_data(conn, "giro.csv");
+  remove_bookings(conn, {rows[0].id, rows[2].id});
+  EXPECT_THAT(texts_of("giro.csv"), ElementsAre("b"));
 }
 
 TEST_F(DatabaseTest, CategoryRenamesReachBookingsAndCashbookButNotRoundies) {
@@ -319,7 +390,7 @@ TEST_F(DatabaseTest, CategoryRenamesReachBookingsAndCashbookButNotRoundies) {
   EXPECT_EQ(get_roundies_data(conn)[0].category, "Essen");
 }
 
-TEST_F(DatabaseTest, RelinkSkipsTheExcludedAndTheMissingMainCategory) {
+TEST_F(DatabaseTest, RelinkSkipsTheExcludedButNotTheMissingMainCategory) {
   const auto id = add_session("umsatz.csv");
   auto without_main = booking(sys_days(2024y / May / 1), "ohne", -1, id, "Essen", "");
   without_main.main_category.reset();
@@ -328,13 +399,16 @@ TEST_F(DatabaseTest, RelinkSkipsTheExcludedAndTheMissingMainCategory) {
                           without_main,
                           booking(sys_days(2024y / May / 4), "anders", -1, id, "Miete", "Wohnen")});
 
+  const auto mains = [&] {
+    std::vector<std::string> found;
+    for (const auto& row : get_cleaned_data(conn, "umsatz.csv")) found.push_back(row.main_category.value_or("<null>"));
+    return found;
+  };
   alter_category_names(conn, "relink_maincat", {{"Lebenshaltung", "Essen", "Urlaub &\nReisen"}});
-  EXPECT_EQ(scalar("SELECT count(*) FROM cleaned_data WHERE main_category = 'Lebenshaltung'"), 1);
+  EXPECT_THAT(mains(), ElementsAre("Wohnen", "Urlaub &\nReisen", "Lebenshaltung", "Lebenshaltung"));
 
   alter_category_names(conn, "relink_maincat", {{"Neu", "Essen", ""}});
-  std::vector<std::string> mains;
-  for (const auto& row : get_cleaned_data(conn, "umsatz.csv")) mains.push_back(row.main_category.value_or("<null>"));
-  EXPECT_THAT(mains, ElementsAre("Wohnen", "Neu", "Neu", "<null>"));
+  EXPECT_THAT(mains(), ElementsAre("Wohnen", "Neu", "Neu", "Neu"));
 }
 
 TEST_F(DatabaseTest, RawTablesKeepTheirCellsAndColumnNames) {

@@ -351,7 +351,6 @@ DataPreparation::CashbookResult DataPreparation::cashbook_calculation(Connection
       result.errors.push_back(name + " (Err05)");
       continue;
     }
-    result.successes.push_back(name);
     std::vector<Account_data> payments;
     std::vector<Account_data> sums;
     for (const auto& [cash_category, of_category] : plan.payments) {
@@ -365,7 +364,12 @@ DataPreparation::CashbookResult DataPreparation::cashbook_calculation(Connection
       payments.insert(payments.end(), of_category.begin(), of_category.end());
       sums.push_back(balancing_row(of_category, cash_category));
     }
-    if (sums.empty()) continue;
+    // Matched, but the cash book has no payment in the dataset's period: nothing was reconciled.
+    if (sums.empty()) {
+      result.nothing.push_back(name);
+      continue;
+    }
+    result.successes.push_back(name);
     auto rows = with_stored_sharing_keys(std::move(sums), bookings_of(conn, plan.datafile));
     rows.insert(rows.end(), payments.begin(), payments.end());
     store_in(conn, plan.datafile.id, rows);

@@ -238,6 +238,26 @@ TEST_F(CliResultsTest, TwoFilesOfTheSameNameAreReportedEachWithItsOwnCounts) {
   EXPECT_EQ(count_of(mixed.err, "Err01"), 1u) << mixed.err;
 }
 
+// A named pipe would keep a reader waiting forever; none of these may look like a bank format.
+TEST_F(CliResultsTest, AFileThatCannotBeOpenedIsReportedAsSuchAtOnce) {
+  const auto fifo = dir.path() / "pipe.csv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto folder = dir.path() / "folder.csv";
+  fs::create_directories(folder);
+  const std::pair<fs::path, const char*> cases[] = {
+      {dir.path() / "missing.csv", "cannot be opened: no such file"},
+      {folder, "cannot be opened: is a directory"},
+      {fifo, "cannot be opened: is not a regular file"},
+  };
+  for (const auto& [file, reason] : cases) {
+    SCOPED_TRACE(file.string());
+    const auto result = run_cli_streams(global + " import " + quoted(file), "", 60);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find(file.string() + ": Err01: " + reason), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("unknown_account"), std::string::npos) << result.err;
+  }
+}
+
 TEST_F(CliResultsTest, TheUserDataAreReadableByTheOwnerAlone) {
   ASSERT_EQ(run_cli(global + " init").exit_code, 0);
   struct stat folder {};

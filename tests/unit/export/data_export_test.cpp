@@ -332,8 +332,9 @@ TEST_F(ExportTest, UnwritableDatasetFolderFailsTheWorkbookStageAndStopsIt) {
   const StageResult result = data_export.excel_output();
   const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(result.failure_key, "prgrsswin_dataxprt_err7");
-  EXPECT_THAT(result.reason, HasSubstr("Giro"));
-  EXPECT_EQ(console, "Error: Creating directory. " + data_export.dataset_dir("Giro").string() + "\n");
+  // The reason names the folder; nothing reaches the output that scripts read.
+  EXPECT_THAT(result.reason, HasSubstr("cannot create the folder " + data_export.dataset_dir("Giro").string()));
+  EXPECT_EQ(console, "");
   EXPECT_FALSE(std::filesystem::exists(data_export.workbook_file("Tagesgeld")));
 }
 

@@ -269,11 +269,14 @@ TEST_F(PlotOutputTest, FailingPieGivesUpOnlyThePieStepOfItsDataset) {
   std::filesystem::create_directories(data_export.dataset_dir("Giro") / "Tortendiagramm Hauptkostenbereiche.png");
 
   ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   const StageResult result = data_export.output_data(ExportStage::OutputPlots, conn);
+  const std::string diagnostics = ::testing::internal::GetCapturedStderr();
   const std::string console = ::testing::internal::GetCapturedStdout();
 
   expect_success(result);
-  EXPECT_THAT(console, HasSubstr("Pie plotting error"));
+  EXPECT_EQ(console, "");
+  EXPECT_THAT(diagnostics, HasSubstr("dataset \"Giro\": pie and overview charts left out: "));
   const auto giro = pngs_in(data_export.dataset_dir("Giro"));
   EXPECT_TRUE(giro.contains("Violinplot.png")) << "drawn before the pies";
   EXPECT_FALSE(giro.contains("Tortendiagramm Einkommensquellen.png")) << "the rest of the pie step is skipped";

@@ -217,8 +217,10 @@ TEST_F(CashbookCalculationTest, SavedDatasetsTakePartOnlyWhenChosenAndHolidayDat
   struct Case {
     bool longterm_choice;
     std::vector<std::string> successes;
+    std::vector<std::string> nothing;
   };
-  const Case cases[] = {{false, {"giro.csv"}}, {true, {"Langzeit_Girokonto", "giro.csv"}}};
+  // The saved dataset leaves the session's period to the session: nothing of its own is left.
+  const Case cases[] = {{false, {"giro.csv"}, {}}, {true, {"giro.csv"}, {"Langzeit_Girokonto"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.longterm_choice);
     zuna::test::TempDir other;
@@ -236,6 +238,7 @@ TEST_F(CashbookCalculationTest, SavedDatasetsTakePartOnlyWhenChosenAndHolidayDat
     const auto result = prep.cashbook_calculation(fresh, c.longterm_choice);
 
     EXPECT_EQ(result.successes, c.successes);
+    EXPECT_EQ(result.nothing, c.nothing);
     EXPECT_THAT(result.errors, IsEmpty());
     EXPECT_EQ(storage::get_cleaned_data(fresh, "Urlaube").size(), 3u);
   }
@@ -248,7 +251,9 @@ TEST_F(CashbookCalculationTest, NoPaymentInThePeriodAddsNothingAndADatasetWithou
 
   const auto result = prep.cashbook_calculation(conn, false);
 
-  EXPECT_THAT(result.successes, ElementsAre("giro.csv"));
+  // Reported apart: nothing was reconciled, though nothing failed either.
+  EXPECT_THAT(result.successes, IsEmpty());
+  EXPECT_THAT(result.nothing, ElementsAre("giro.csv"));
   EXPECT_THAT(result.errors, IsEmpty());
   EXPECT_THAT(texts_of("giro.csv"), ElementsAre("Miete", "Geldautomat", "Gehalt"));
   EXPECT_THAT(texts_of("leer.csv"), IsEmpty());

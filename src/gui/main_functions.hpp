@@ -1,0 +1,52 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "core/language_dictionary.hpp"
+#include "gui/file_browser_dialog.hpp"
+#include "gui/file_browser_owner.hpp"
+#include "runtime/startup_setup.hpp"
+
+namespace zuna::gui {
+
+class MainApp;
+
+// The coordinator behind the main window's menu and buttons: it starts the data worker, runs
+// the import of statements and cash books with its report, and keeps the folders, account names
+// and preferences of the run until they are saved at exit.
+class MainFunctions : public FileBrowserOwner {
+ public:
+  MainFunctions(MainApp& master, runtime::StartupState& state, const core::DictLanguage& dictionary);
+
+  Gtk::Window& main_window() override;
+  const core::DictSection& main_func_texts() const override { return langdict_class_; }
+
+  // purpose "raw_data" or "cashbook"
+  void file_import(const std::string& purpose);
+  // error_codes: dataset name of each failed file to its code, as "rawimport_end" carries it.
+  void dataimport_check(const nlohmann::json& error_codes, const std::string& purpose);
+
+  void apply_basesettings(const std::string& locale_short, const std::string& plot_selection, bool close_proc);
+  // The preferences of the run into prefs.json, then the session data out of the database.
+  void save_prefs();
+
+  void open_resdir_browser() { filebrowser_.open_filebrowser("resdir"); }
+
+  std::vector<std::string> account_names;
+  int counter_analysis = 0;
+
+ private:
+  void send_init_dataclasses();
+  std::string text(const char* key, std::size_t position) const;
+
+  MainApp& master_;
+  runtime::StartupState& state_;
+  const core::DictLanguage& dictionary_;
+  const core::DictSection& langdict_class_;
+  FileBrowserDialog filebrowser_;
+};
+
+}  // namespace zuna::gui

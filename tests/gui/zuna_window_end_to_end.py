@@ -1,0 +1,165 @@
+"""The real zuna program driven through the accessibility tree, as a user would.
+
+Run inside `xvfb-run -a dbus-run-session --` with the accessibility bus started (see
+run_end_to_end.sh). Arguments: the zuna program, zuna-cli, a statement file to import.
+Every wait is bounded; a failure names what did not appear.
+"""
+import hashlib
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+from dogtail import config, tree
+from dogtail.predicate import GenericPredicate
+from dogtail.rawinput import keyCombo, typeText
+
+config.searchCutoffCount = 1
+config.defaultDelay = 0.1
+config.actionDelay = 0.1
+
+ZUNA, CLI, STATEMENT = sys.argv[1:4]
+STEP_TIMEOUT = 60
+
+
+def wait_for(find, what, timeout=STEP_TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            found = find()
+        except Exception:  # the tree changes under our feet while windows come and go
+            found = None
+        if found:
+            return found
+        time.sleep(0.2)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def zuna_app():
+    return wait_for(lambda: next((a for a in tree.root.applications() if a.name == "zuna"), None),
+                    "zuna on the accessibility bus")
+
+
+def child(node, name=None, role=None):
+    return node.findChild(GenericPredicate(name=name, roleName=role), retry=False, requireResult=False)
+
+
+def click(node):
+    """A mouse click on the node's place on the screen. Not its accessible action: a handler that
+    opens a modal dialog would hold the accessibility call, and the program would stop answering."""
+    wait_for(lambda: node.showing and node.position[0] >= 0, "the place of " + repr(node.name))
+    node.click()
+
+
+def answer_dialog(app, text_part, button="OK"):
+    """Waits for a message dialog showing text_part, returns its texts, presses the button."""
+    def find():
+        for dialog in app.findChildren(GenericPredicate(roleName="alert"), recursive=False):
+            texts = [label.name for label in dialog.findChildren(GenericPredicate(roleName="label"))]
+            if any(text_part in text for text in texts):
+                return dialog, texts
+        return None
+    dialog, texts = wait_for(find, "a dialog showing " + repr(text_part))
+    click(child(dialog, button, "push button"))
+    return texts
+
+
+def choose_menu(frame, menu, item):
+    click(wait_for(lambda: child(frame, menu, "menu"), "the menu " + menu))
+    click(wait_for(lambda: child(frame, item, "menu item"), "the menu item " + repr(item)))
+
+
+def zuna_processes():
+    found = []
+    for pid in os.listdir("/proc"):
+        if pid.isdigit():
+            try:
+                if os.readlink("/proc/%s/exe" % pid) == os.path.realpath(ZUNA):
+                    found.append(int(pid))
+            except OSError:
+                pass
+    return found
+
+
+def start(user_dir):
+    return subprocess.Popen([ZUNA, "--user-dir", user_dir, "--locale", "en_GB"])
+
+
+def wait_exit(process):
+    try:
+        return process.wait(timeout=STEP_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        raise AssertionError("zuna did not end after its window closed")
+
+
+def first_start_import_and_close(user_dir):
+    process = start(user_dir)
+    app = zuna_app()
+
+    settings = wait_for(lambda: child(app, "Basic Settings", "frame"), "the basic settings at the first start")
+    click(child(settings, "Save settings", "push button"))
+    answer_dialog(app, "No changes made")
+
+    # The header bar's title "ZUNA" becomes the window's title.
+    frame = wait_for(lambda: child(app, "ZUNA", "frame"), "the main window")
+    for group in ("Session data", "Saved data"):
+        wait_for(lambda: child(frame, group, "table cell"), "the group row " + group)
+
+    choose_menu(frame, "File", "Import\naccount data")
+    answer_dialog(app, "Please note")
+    chooser = wait_for(lambda: child(app, "Choose csv or ZUNA excel files", "file chooser"), "the file chooser")
+    # Typed as a user does: the location field, the path, Return for the chooser's Apply.
+    wait_for(lambda: chooser.showing, "the chooser on the screen")
+    keyCombo("<ctrl>l")
+    typeText(STATEMENT)
+    keyCombo("Return")
+    answer_dialog(app, "Import data")
+    texts = answer_dialog(app, "Import finished!")
+    assert any("successfully imported" in t for t in texts), texts
+
+    name = os.path.splitext(os.path.basename(STATEMENT))[0]
+    row = wait_for(lambda: child(frame, name, "table cell"), "the imported dataset in the tree")
+    row.select()
+    wait_for(lambda: child(frame, "Total balance:", "label"), "the balance of the selected dataset")
+
+    choose_menu(frame, "File", "Quit")
+    status = wait_exit(process)
+    assert status == 0, "zuna ended with %d" % status
+    assert not zuna_processes(), "zuna processes left: %s" % zuna_processes()
+    with open(os.path.join(user_dir, "prefs.json"), encoding="utf-8") as prefs_file:
+        prefs = json.load(prefs_file)
+    assert prefs["locale"] == "en_GB.utf-8", prefs
+    assert 2 <= prefs["startcount"] <= 1000, prefs
+
+
+def unreadable_database_is_reported(user_dir):
+    database = os.path.join(user_dir, "zuna.db")
+    with open(database, "wb") as damaged:
+        damaged.write(b"x" * 8192)
+    with open(database, "rb") as before:
+        digest = hashlib.sha256(before.read()).hexdigest()
+    process = start(user_dir)
+    app = zuna_app()
+    texts = answer_dialog(app, database)
+    assert any("backup" in t for t in texts), texts
+    status = wait_exit(process)
+    assert status == 1, "zuna ended with %d" % status
+    with open(database, "rb") as after:
+        assert hashlib.sha256(after.read()).hexdigest() == digest, "the damaged database was changed"
+    assert not zuna_processes(), "zuna processes left: %s" % zuna_processes()
+
+
+def main():
+    with tempfile.TemporaryDirectory(prefix="zuna-e2e-") as home:
+        user_dir = os.path.join(home, "userdata")
+        first_start_import_and_close(user_dir)
+        print("first start, import and close: ok", flush=True)
+        unreadable_database_is_reported(user_dir)
+        print("unreadable database reported: ok", flush=True)
+
+
+if __name__ == "__main__":
+    main()

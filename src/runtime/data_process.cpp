@@ -7,7 +7,7 @@
 #include "core/locale_format.hpp"
 #include "core/locale_settings.hpp"
 #include "import/import_item.hpp"
-#include "storage/storage_error.hpp"
+#include "runtime/database_failure.hpp"
 
 namespace zuna::runtime {
 namespace {
@@ -16,18 +16,6 @@ using namespace std::chrono_literals;
 
 constexpr auto RECEIVE_TIMEOUT = 150ms;
 constexpr auto REPLY_TAKEN_POLL = 10ms;
-
-constexpr int SQLITE_NOT_A_DATABASE = 26;
-
-// What keeps the worker from starting, named so that the user knows where to look.
-std::string start_failure(const std::exception& e, const core::AppPaths& paths) {
-  const auto* storage_error = dynamic_cast<const storage::StorageError*>(&e);
-  if (storage_error && storage_error->result_code() == SQLITE_NOT_A_DATABASE)
-    return "the database " + paths.database_file().string() +
-           " cannot be read: the pass phrase does not fit it, or the file is damaged (" + e.what() +
-           "). Restore the file from a backup, or move it away to start with a new database.";
-  return "the data worker cannot start: " + std::string(e.what());
-}
 
 nlohmann::json outcome_json(const importer::ImportItem& item, const importer::ImportOutcome& outcome) {
   return {{"name", item.name},       {"code", outcome.code},   {"reason", outcome.reason},
@@ -104,7 +92,7 @@ void DataProcess::init_dataclasses(const nlohmann::json& payload) {
   } catch (const std::exception& e) {
     // Stays waiting for initialisation: the interface may try again once the cause is gone.
     classifier_.reset();
-    reply("dataworker_error", {start_failure(e, paths_)});
+    reply("dataworker_error", {database_failure_text(e, paths_)});
     return;
   }
   state_ = State::Idle;

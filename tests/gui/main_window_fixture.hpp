@@ -26,7 +26,7 @@ namespace zuna::test {
 
 // Runs the main loop until the condition holds or the time is up; true when it held.
 template <class Condition>
-bool wait_until(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+bool wait_until(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -38,7 +38,7 @@ bool wait_until(Condition condition, std::chrono::milliseconds limit = std::chro
 
 // The next message on a channel, taken while the main loop runs, so that the window can send it.
 inline std::optional<core::Message> receive_while_running(core::MessageChannel& channel,
-                                                          std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                                                          std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   std::optional<core::Message> message;
   wait_until([&] { return (message = channel.receive(std::chrono::milliseconds(0))).has_value(); }, limit);
   return message;

@@ -279,15 +279,18 @@ void write_file(const std::string& path, const std::vector<unsigned char>& bytes
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <progress-picture.png> <window-icon.icns>\n", argv[0]);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s <progress-picture.png> <window-icon.icns> <desktop-icon.png>\n", argv[0]);
     return 2;
   }
   try {
     // Through a buffer rather than cairo_surface_write_to_png so a failed write is reported
     // with the path instead of a bare cairo status.
     write_file(argv[1], encode_png(draw_progress_picture().get()));
-    write_file(argv[2], wrap_icns(encode_png(draw_icon(256).get())));
+    const auto icon = encode_png(draw_icon(256).get());
+    write_file(argv[2], wrap_icns(icon));
+    // Desktops of Linux take the plain picture.
+    write_file(argv[3], icon);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zuna-make-pictures: %s\n", e.what());
     return 1;

@@ -202,6 +202,7 @@ Gtk::Widget& MainApp::build_right_pane() {
   right_title_.set_text(gui_text("mainwin_paned_titles", 1));
   name_widget(right_title_, "paned_label");
   right_title_.set_xalign(1.0);
+  right_title_.set_margin_end(40);  // keeps the title apart from the filter beside it
   filter_label_.set_text("Filter:");
   name_widget(filter_label_, "title_label");
   filter_label_.set_margin_end(10);

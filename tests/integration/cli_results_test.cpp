@@ -71,7 +71,9 @@ TEST_F(CliResultsTest, HelpVersionAndMistypedCommands) {
     EXPECT_EQ(result.exit_code, c.exit_code);
     EXPECT_NE(result.out.find(c.on_stdout), std::string::npos) << result.out;
     EXPECT_NE(result.err.find(c.on_stderr), std::string::npos) << result.err;
-    if (c.exit_code == 2) EXPECT_EQ(count_of(result.err, "\n"), 1u) << result.err;
+    if (c.exit_code == 2) {
+      EXPECT_EQ(count_of(result.err, "\n"), 1u) << result.err;
+    }
   }
 }
 

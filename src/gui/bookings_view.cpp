@@ -32,9 +32,7 @@ void fill_list(const Glib::RefPtr<Gtk::ListStore>& list, const Gtk::TreeModelCol
 BookingsView::BookingsView(const std::vector<std::string>& headers) : all_entry_(headers.at(7)) {
   list_columns_.add(list_text_);
   store_ = Gtk::ListStore::create(columns_);
-  filter_ = Gtk::TreeModelFilter::create(store_);
-  filter_->set_visible_func(sigc::mem_fun(*this, &BookingsView::row_visible));
-  sorter_ = Gtk::TreeModelSort::create(filter_);
+  wrap_store();
   for (auto& list : dropdown_lists_) list = Gtk::ListStore::create(list_columns_);
   view_.set_model(sorter_);
 
@@ -50,10 +48,6 @@ BookingsView::BookingsView(const std::vector<std::string>& headers) : all_entry_
     else if (column == CASH_CATEGORY_COLUMN) add_dropdown_column(column, header, dropdown_lists_[2]);
     else add_text_column(column, header);
   }
-  add_sorting(1, runtime::SortField::Time1);
-  add_sorting(2, runtime::SortField::Time2);
-  add_sorting(3, runtime::SortField::Time1);
-  add_sorting(6, runtime::SortField::Val);
   // The cash category's header orders by the booking date.
   view_.get_column(CASH_CATEGORY_COLUMN)->set_sort_column(columns_.cells[0]);
   view_.get_column(CASH_CATEGORY_COLUMN)->set_visible(false);
@@ -99,6 +93,17 @@ void BookingsView::add_dropdown_column(int column, const std::string& header,
   view_.append_column(*view_column);
 }
 
+// The filter and the sorter over the store, with the orders by the cached values.
+void BookingsView::wrap_store() {
+  filter_ = Gtk::TreeModelFilter::create(store_);
+  filter_->set_visible_func(sigc::mem_fun(*this, &BookingsView::row_visible));
+  sorter_ = Gtk::TreeModelSort::create(filter_);
+  add_sorting(1, runtime::SortField::Time1);
+  add_sorting(2, runtime::SortField::Time2);
+  add_sorting(3, runtime::SortField::Time1);
+  add_sorting(6, runtime::SortField::Val);
+}
+
 void BookingsView::add_sorting(int column, runtime::SortField field) {
   sorter_->set_sort_func(columns_.cells[column - 1],
                          [this, field](const Gtk::TreeModel::iterator& a, const Gtk::TreeModel::iterator& b) {
@@ -138,9 +143,13 @@ void BookingsView::fill_filter(const core::TransactionTable& table) {
 
 void BookingsView::fill(const runtime::ListedDataset* dataset, const core::TransactionTable* table,
                         const core::LocaleFormat& format) {
-  // Detached while filling: the sorter would otherwise place every row on its own.
+  // A new store, wrapped only once full: a filter and a sorter over it would take every row on
+  // its own as it came, which grows with the square of the rows.
+  int sort_column = 0;
+  Gtk::SortType order = Gtk::SORT_ASCENDING;
+  const bool sorted = sorter_->get_sort_column_id(sort_column, order);
   view_.unset_model();
-  store_->clear();
+  store_ = Gtk::ListStore::create(columns_);
   cache_index_.clear();
   if (dataset && table) {
     view_.get_column(CASH_CATEGORY_COLUMN)->set_visible(dataset->is_cashbook());
@@ -155,6 +164,8 @@ void BookingsView::fill(const runtime::ListedDataset* dataset, const core::Trans
   } else {
     fill_filter({});
   }
+  wrap_store();
+  if (sorted) sorter_->set_sort_column(sort_column, order);
   view_.set_model(sorter_);
 }
 

@@ -70,6 +70,7 @@ class BookingsView {
  private:
   void add_text_column(int column, const std::string& header);
   void add_dropdown_column(int column, const std::string& header, const Glib::RefPtr<Gtk::ListStore>& list);
+  void wrap_store();
   void add_sorting(int column, runtime::SortField field);
   bool row_visible(const Gtk::TreeModel::const_iterator& row) const;
   void on_filter_changed();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "storage/database.hpp"
+#include "storage/transaction.hpp"
 
 namespace zuna::runtime {
 namespace {
@@ -17,8 +18,11 @@ core::Booking* cached_row(core::TransactionTable& cache, std::int64_t row_id) {
 void change_booking_category(storage::Connection& conn, const ListedDataset& dataset, core::TransactionTable& cache,
                              const std::vector<std::int64_t>& row_ids, const std::string& category,
                              const std::optional<std::string>& main_category) {
+  // One commit for all rows: each commit of the encrypted file costs more than the changes.
+  storage::Transaction tx(conn);
+  for (const auto id : row_ids) storage::change_cats_data(conn, dataset.process_type, category, main_category, id);
+  tx.commit();
   for (const auto id : row_ids) {
-    storage::change_cats_data(conn, dataset.process_type, category, main_category, id);
     if (auto* row = cached_row(cache, id)) {
       row->cat = category;
       row->main_cat = main_category;

@@ -63,13 +63,7 @@ void BookingsView::add_text_column(int column, const std::string& header) {
   auto* cell = Gtk::manage(new Gtk::CellRendererText());
   cell->property_wrap_mode() = Pango::WRAP_CHAR;
   cell->property_wrap_width() = WRAP_WIDTH;
-  pad(*cell);
-  auto* view_column = Gtk::manage(new Gtk::TreeViewColumn(header));
-  view_column->pack_start(*cell, true);
-  view_column->add_attribute(cell->property_text(), columns_.cells[column - 1]);
-  view_column->set_resizable(true);
-  view_column->set_sort_column(columns_.cells[column - 1]);
-  view_.append_column(*view_column);
+  append_column(*cell, column, header);
 }
 
 void BookingsView::add_dropdown_column(int column, const std::string& header,
@@ -81,13 +75,18 @@ void BookingsView::add_dropdown_column(int column, const std::string& header,
   cell->property_editable() = true;
   cell->property_wrap_mode() = Pango::WRAP_CHAR;
   cell->property_wrap_width() = WRAP_WIDTH;
-  pad(*cell);
   cell->signal_edited().connect([this, column](const Glib::ustring& path, const Glib::ustring& text) {
     signal_choice_.emit(path, text, column);
   });
+  append_column(*cell, column, header);
+}
+
+// A resizable column showing and ordering by the text of `column`.
+void BookingsView::append_column(Gtk::CellRendererText& cell, int column, const std::string& header) {
+  pad(cell);
   auto* view_column = Gtk::manage(new Gtk::TreeViewColumn(header));
-  view_column->pack_start(*cell, true);
-  view_column->add_attribute(cell->property_text(), columns_.cells[column - 1]);
+  view_column->pack_start(cell, true);
+  view_column->add_attribute(cell.property_text(), columns_.cells[column - 1]);
   view_column->set_resizable(true);
   view_column->set_sort_column(columns_.cells[column - 1]);
   view_.append_column(*view_column);

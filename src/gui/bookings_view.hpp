@@ -71,6 +71,7 @@ class BookingsView {
   void add_text_column(int column, const std::string& header);
   void add_dropdown_column(int column, const std::string& header, const Glib::RefPtr<Gtk::ListStore>& list);
   void wrap_store();
+  void append_column(Gtk::CellRendererText& cell, int column, const std::string& header);
   void add_sorting(int column, runtime::SortField field);
   bool row_visible(const Gtk::TreeModel::const_iterator& row) const;
   void on_filter_changed();

@@ -9,7 +9,7 @@ const std::set<std::string> LOCALES = {"de_DE", "en_US", "en_GB"};
 
 }  // namespace
 
-CliInvocation CliInvocation::parse(const std::vector<std::string>& args) {
+CliInvocation CliInvocation::parse(const std::vector<std::string>& args, const std::string& program) {
   CliInvocation inv;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -27,7 +27,7 @@ CliInvocation CliInvocation::parse(const std::vector<std::string>& args) {
     } else if (!inv.command.empty()) {
       inv.command_args.push_back(arg);
     } else {
-      throw UsageError("unknown option " + arg + " (see zuna-cli --help)");
+      throw UsageError("unknown option " + arg + " (see " + program + " --help)");
     }
   }
   return inv;

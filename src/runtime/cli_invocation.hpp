@@ -18,8 +18,8 @@ struct CliInvocation {
   bool help = false;
   bool version = false;
 
-  // Throws UsageError for an unknown global option or locale.
-  static CliInvocation parse(const std::vector<std::string>& args);
+  // Throws UsageError for an unknown global option or locale; its hint names `program`.
+  static CliInvocation parse(const std::vector<std::string>& args, const std::string& program = "zuna-cli");
 };
 
 // The value after the option at `i`; moves `i` onto it. Throws UsageError when there is none.

@@ -5,25 +5,11 @@
 
 namespace zuna::runtime {
 
+// The global options of zuna-cli, without a command.
 WindowInvocation WindowInvocation::parse(const std::vector<std::string>& args) {
-  WindowInvocation inv;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--user-dir") {
-      inv.user_dir = take_value(args, i);
-    } else if (arg == "--locale") {
-      inv.locale = take_value(args, i);
-      if (*inv.locale != "de_DE" && *inv.locale != "en_US" && *inv.locale != "en_GB")
-        throw UsageError("unknown locale '" + *inv.locale + "' (de_DE, en_US or en_GB)");
-    } else if (arg == "-h" || arg == "--help") {
-      inv.help = true;
-    } else if (arg == "--version") {
-      inv.version = true;
-    } else {
-      throw UsageError("unknown argument " + arg + " (see zuna --help)");
-    }
-  }
-  return inv;
+  const auto parsed = CliInvocation::parse(args, "zuna");
+  if (!parsed.command.empty()) throw UsageError("unknown argument " + parsed.command + " (see zuna --help)");
+  return {parsed.user_dir, parsed.locale, parsed.help, parsed.version};
 }
 
 std::string window_usage() {

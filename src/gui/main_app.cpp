@@ -229,8 +229,7 @@ void MainApp::show_ready() {
 
 void MainApp::update_filenames(const std::string& purpose) {
   const auto remembered = tree_.selected_name();
-  auto conn = database_.connect();
-  auto catalog = runtime::DatasetCatalog::load(conn);
+  auto catalog = runtime::DatasetCatalog::load(connection());
   format_.emplace(core::LocaleFormat::for_process_locale());
   // The view's rows point into the old cache: they go before it does.
   bookings_.fill(nullptr, nullptr, *format_);
@@ -244,8 +243,7 @@ void MainApp::update_filenames(const std::string& purpose) {
 }
 
 void MainApp::update_dropdowns() {
-  auto conn = database_.connect();
-  categories_choice_ = runtime::CategoryChoice::load(conn, state_.lang_choice);
+  categories_choice_ = runtime::CategoryChoice::load(connection(), state_.lang_choice);
   bookings_.set_dropdown_lists(categories_choice_.all_categories(), mfunc->account_names,
                                categories_choice_.categories_of(gui_text("mainwin_view_filenamecond2", 1)));
 }
@@ -296,16 +294,16 @@ void MainApp::dropdown_choice(const Glib::ustring&, const Glib::ustring& new_tex
   const std::string choice = new_text.raw();
   auto& cache = catalog_.cached_data[*name];
   try {
-    auto conn = database_.connect();
     if (columnum == BookingsView::CATEGORY_COLUMN) {
       const auto main_category = categories_choice_.main_category_of(choice);
-      runtime::change_booking_category(conn, *dataset, cache, ids, choice, main_category);
+      runtime::change_booking_category(connection(), *dataset, cache, ids, choice, main_category);
       for (const auto& row : rows) {
         bookings_.set_text(row, BookingsView::CATEGORY_COLUMN, choice);
         bookings_.set_text(row, BookingsView::MAIN_CATEGORY_COLUMN, main_category.value_or(""));
       }
+      bookings_.drop_filtered_rows(rows);
     } else if (columnum == BookingsView::ACCOUNT_COLUMN) {
-      const auto change = runtime::change_booking_account(conn, *dataset, cache, ids, choice);
+      const auto change = runtime::change_booking_account(connection(), *dataset, cache, ids, choice);
       if (change == runtime::AccountChange::Rows)
         for (const auto& row : rows) bookings_.set_text(row, BookingsView::ACCOUNT_COLUMN, choice);
       if (change == runtime::AccountChange::WholeDataset) {
@@ -314,9 +312,16 @@ void MainApp::dropdown_choice(const Glib::ustring&, const Glib::ustring& new_tex
       }
     }
   } catch (const std::exception& e) {
+    connection_.reset();
     report_database_failure(e);
   }
-  bookings_.refilter();
+}
+
+// Kept open between changes: opening the encrypted file derives its key, which costs more than
+// the change itself.
+storage::Connection& MainApp::connection() {
+  if (!connection_) connection_.emplace(database_.connect());
+  return *connection_;
 }
 
 void MainApp::import_files(const std::string& purpose) {

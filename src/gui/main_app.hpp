@@ -103,8 +103,10 @@ class MainApp : public Gtk::Window {
   void report_database_failure(const std::exception& e);
   void quit_main_loop();
   std::string gui_text(const char* key, std::size_t position) const;
+  storage::Connection& connection();
 
   runtime::UserDatabase database_;
+  std::optional<storage::Connection> connection_;
   runtime::DatasetCatalog catalog_;
   runtime::CategoryChoice categories_choice_;
   std::optional<core::LocaleFormat> format_;

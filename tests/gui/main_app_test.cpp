@@ -118,6 +118,47 @@ TEST_F(BookingsWindowTest, TheAmountColumnSortsByValueAndTheMonthColumnByDate) {
   }
 }
 
+TEST_F(BookingsWindowTest, TextColumnsSortInTextOrderBothWaysAndASortKeepsTheSelection) {
+  open_window();
+  select_dataset("giro");
+  select_shown_rows({1});
+  const auto selected_id = shown_ids()[1];
+
+  click_header(5);
+  EXPECT_EQ(shown_column(5), (std::vector<std::string>{"minus hundert", "neun", "tausend", "zehn"}));
+  click_header(5);
+  EXPECT_EQ(shown_column(5), (std::vector<std::string>{"zehn", "tausend", "neun", "minus hundert"}));
+
+  const auto rows = basdata_view().get_selection()->get_selected_rows();
+  ASSERT_EQ(rows.size(), 1u);
+  gint64 id = 0;
+  basdata_view().get_model()->get_iter(rows.front())->get_value(0, id);
+  EXPECT_EQ(id, selected_id);
+}
+
+TEST_F(BookingsWindowTest, ARowWhoseNewCategoryTheFilterHidesLeavesTheFilteredList) {
+  auto& main = open_window();
+  select_dataset("giro");
+  main.filter_dropdown().set_active_text("Essen");
+  process_events();
+  ASSERT_EQ(shown_ids().size(), 2u);
+  std::string other_category;
+  for (const auto& [main_category, categories] : main.categories_choice().groups())
+    if (main_category != "Essen" && !categories.empty()) other_category = categories.front();
+  ASSERT_FALSE(other_category.empty());
+
+  const auto kept = shown_ids()[1];
+  select_shown_rows({0});
+  choose_in_cell(7, 0, other_category);
+  EXPECT_EQ(shown_ids(), std::vector<std::int64_t>{kept});
+
+  main.filter_dropdown().set_active(0);
+  process_events();
+  EXPECT_EQ(shown_ids().size(), 4u);
+  const auto cats = shown_column(7);
+  EXPECT_EQ(std::count(cats.begin(), cats.end(), other_category), 1);
+}
+
 TEST_F(BookingsWindowTest, TheFilterShowsOneMainCategoryAndIsResetByTheFirstEntryAndByAnotherDataset) {
   auto& main = open_window();
   select_dataset("giro");

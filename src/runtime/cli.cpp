@@ -27,7 +27,8 @@ or --locale for this run. Exit codes: 0 success, 1 failure (with a message on st
 
 std::vector<CliCommand> all_commands() {
   std::vector<CliCommand> commands;
-  for (auto group : {dataset_commands, import_commands, rules_commands, analysis_commands, dashboard_commands}) {
+  for (auto group : {dataset_commands, import_commands, rules_commands, settings_commands, analysis_commands,
+                     dashboard_commands}) {
     for (auto& command : group()) commands.push_back(std::move(command));
   }
   commands.push_back({"help", {{"help [COMMAND]", "show this help, or the usage of COMMAND"}}, "", nullptr});

@@ -28,5 +28,6 @@ std::vector<CliCommand> import_commands();     // import
 std::vector<CliCommand> analysis_commands();   // analyse
 std::vector<CliCommand> rules_commands();      // rules, training, classify
 std::vector<CliCommand> dashboard_commands();  // dashboard
+std::vector<CliCommand> settings_commands();   // accounts, categories
 
 }  // namespace zuna::runtime

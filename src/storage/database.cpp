@@ -394,6 +394,15 @@ void change_account_names(Connection& conn, std::string_view update_type, std::s
   tx.commit();
 }
 
+void rename_datafile(Connection& conn, std::int64_t datafile_id, std::string_view new_filename) {
+  Transaction tx(conn);
+  Statement st(conn, "UPDATE datafiles SET filename = ?1 WHERE id = ?2");
+  st.bind(1, new_filename);
+  st.bind(2, datafile_id);
+  st.step();
+  tx.commit();
+}
+
 void remove_datafile(Connection& conn, std::int64_t datafile_id) {
   conn.execute("PRAGMA foreign_keys = ON");  // has no effect inside a transaction
   Transaction tx(conn);
@@ -553,6 +562,24 @@ void change_acctocredit_cashbook(Connection& conn, std::string_view new_name, st
   Statement st(conn, "UPDATE cashbook_data SET account_to_credit = ?1 WHERE id = ?2");
   st.bind(1, new_name);
   st.bind(2, row_id);
+  st.step();
+  tx.commit();
+}
+
+void change_cashbook_accounts(Connection& conn, std::string_view new_name, std::string_view old_name) {
+  Transaction tx(conn);
+  Statement st(conn, "UPDATE cashbook_data SET account_to_credit = ?1 WHERE account_to_credit = ?2");
+  st.bind(1, new_name);
+  st.bind(2, old_name);
+  st.step();
+  tx.commit();
+}
+
+void change_cashbook_cash_categories(Connection& conn, std::string_view new_category, std::string_view old_category) {
+  Transaction tx(conn);
+  Statement st(conn, "UPDATE cashbook_data SET cash_category = ?1 WHERE cash_category = ?2");
+  st.bind(1, new_category);
+  st.bind(2, old_category);
   st.step();
   tx.commit();
 }

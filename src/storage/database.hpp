@@ -24,6 +24,7 @@ std::vector<Datafile> get_all_datafiles(Connection& conn);  // ascending id
 // "single_file": the dataset named identifier; any other type: every dataset whose account is identifier.
 void change_account_names(Connection& conn, std::string_view update_type, std::string_view new_name,
                           std::string_view identifier);
+void rename_datafile(Connection& conn, std::int64_t datafile_id, std::string_view new_filename);
 // Its bookings go with it; its raw table stays (see delete_rawdata).
 void remove_datafile(Connection& conn, std::int64_t datafile_id);
 
@@ -59,6 +60,10 @@ void alter_category_names(Connection& conn, std::string_view update_type,
 // The cash book: adding replaces the whole table (emptying is committed on its own).
 void add_cashbook_data(Connection& conn, const std::vector<Cashbook_data>& rows);
 void change_acctocredit_cashbook(Connection& conn, std::string_view new_name, std::int64_t row_id);
+// Every cash-book entry whose account to credit is old_name.
+void change_cashbook_accounts(Connection& conn, std::string_view new_name, std::string_view old_name);
+// Every cash-book entry whose cash category is old_category.
+void change_cashbook_cash_categories(Connection& conn, std::string_view new_category, std::string_view old_category);
 std::vector<Cashbook_data> get_cashbook_data(Connection& conn);  // time1 descending
 void remove_cashbook_data(Connection& conn);
 

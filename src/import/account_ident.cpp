@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <fstream>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -24,34 +26,99 @@ bool read_digits(std::string_view text, std::size_t& pos, std::size_t min, std::
   return true;
 }
 
+std::optional<std::chrono::sys_days> iso_date(std::string_view text) {
+  std::size_t pos = 0;
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  if (!read_digits(text, pos, 4, 4, year) || pos >= text.size() || text[pos++] != '-') return std::nullopt;
+  if (!read_digits(text, pos, 2, 2, month) || pos >= text.size() || text[pos++] != '-') return std::nullopt;
+  if (!read_digits(text, pos, 2, 2, day) || pos != text.size()) return std::nullopt;
+  const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                                         std::chrono::day(static_cast<unsigned>(day))};
+  if (!date.ok()) return std::nullopt;
+  return std::chrono::sys_days(date);
+}
+
 struct ReadSettings {
   std::optional<std::size_t> drop_column;
   std::vector<std::size_t> date_columns;
   std::size_t check_column = 0;
 };
 
-CsvOptions csv_options(const ReadingVariant& variant, const ReadSettings& settings) {
+// Row -> column -> the text of a date cell that is no date.
+using UnreadableDates = std::map<std::size_t, std::map<std::size_t, std::string>>;
+
+// One reading of a file with a variant, and what it noticed.
+struct VariantReading {
+  RawTable table;
+  CsvReadNotes notes;
+  UnreadableDates unreadable_dates;
+  Encoding encoding = Encoding::Utf8;
+};
+
+CsvOptions csv_options(const ReadingVariant& variant, const ReadSettings& settings, bool tolerant) {
   CsvOptions options;
   options.encoding = variant.encoding;
   options.skip_leading_lines = variant.skip_leading_lines;
   options.skip_line_numbers = variant.skip_line_numbers;
   options.header_marker = variant.header_marker;
+  options.header_prefix = variant.header_prefix;
+  if (variant.headerless) options.column_names = variant.signature;
+  options.separator = variant.separator;
+  options.notation = variant.number_notation;
+  options.table_ends_at_empty_record = variant.table_ends_at_empty_record;
+  options.skip_malformed_rows = tolerant;
   options.footer_lines = variant.footer_lines;
   options.drop_column = settings.drop_column;
   return options;
 }
 
-void parse_dates(RawTable& table, const std::vector<std::size_t>& columns, std::string_view mode) {
+void parse_dates(RawTable& table, const std::vector<std::size_t>& columns, std::string_view mode,
+                 UnreadableDates& unreadable) {
   for (const std::size_t column : columns) {
     if (column >= table.columns.size()) throw ParseError("", 0, "has no date column " + std::to_string(column));
-    for (auto& row : table.rows) {
-      const auto* text = std::get_if<std::string>(&row[column]);
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+      auto& cell = table.rows[r][column];
+      const auto* text = std::get_if<std::string>(&cell);
       const auto day = text == nullptr ? std::nullopt : dateadjuster(*text, mode);
       if (day) {
-        row[column] = std::chrono::sys_seconds(*day);
-      } else {
-        row[column] = core::Missing{};
+        cell = std::chrono::sys_seconds(*day);
+        continue;
       }
+      if (text != nullptr) unreadable[r][column] = *text;
+      cell = core::Missing{};
+    }
+  }
+}
+
+// "-10,22 €", "100,00 EUR", also after a no-break space.
+std::string_view without_currency_suffix(std::string_view text) {
+  for (const std::string_view suffix : {"€", "EUR"}) {
+    if (text.ends_with(suffix)) {
+      text.remove_suffix(suffix.size());
+      break;
+    }
+  }
+  while (true) {
+    if (text.ends_with(' ')) {
+      text.remove_suffix(1);
+    } else if (text.ends_with("\xC2\xA0")) {
+      text.remove_suffix(2);
+    } else {
+      return text;
+    }
+  }
+}
+
+// A cell that stays text is reported by the importer when its row is imported.
+void convert_amount_columns(RawTable& table, const std::vector<std::size_t>& columns, NumberNotation notation) {
+  for (const std::size_t column : columns) {
+    if (column >= table.columns.size()) throw FixupError("no amount column " + std::to_string(column));
+    for (auto& row : table.rows) {
+      const auto* text = std::get_if<std::string>(&row[column]);
+      if (text == nullptr) continue;
+      if (const auto value = parse_number(without_currency_suffix(*text), notation)) row[column] = *value;
     }
   }
 }
@@ -70,15 +137,35 @@ void convert_amounts(RawTable& table, const AmountConverter& converter) {
   }
 }
 
-RawTable read_with(const ReadingVariant& variant, const ReadSettings& settings, StatementFile& file,
-                   std::string_view mode, const std::vector<std::string>* expected_columns = nullptr) {
-  auto options = csv_options(variant, settings);
-  if (expected_columns) options.expected_columns = *expected_columns;
-  RawTable table = read_csv_text(file.text(variant.encoding), options, file.path().string());
+// The text in the variant's encoding, or in its fallback when the file is not valid in the first.
+const std::string& variant_text(const ReadingVariant& variant, StatementFile& file, Encoding& used) {
+  used = variant.encoding;
+  try {
+    return file.text(variant.encoding);
+  } catch (const ParseError&) {
+    if (!variant.fallback_encoding) throw;
+  }
+  used = *variant.fallback_encoding;
+  return file.text(used);
+}
+
+std::string_view date_mode(const ReadingVariant& variant, bool two_digit_years) {
+  if (variant.date_format == DateFormat::Iso) return "iso";
+  return two_digit_years ? "lowy" : "capy";
+}
+
+VariantReading read_with(const ReadingVariant& variant, const ReadSettings& settings, StatementFile& file,
+                         bool two_digit_years, bool tolerant, const std::vector<std::string>* expected_columns = nullptr) {
+  auto options = csv_options(variant, settings, tolerant);
+  if (expected_columns && !variant.headerless) options.expected_columns = *expected_columns;
+  VariantReading reading;
+  const std::string& text = variant_text(variant, file, reading.encoding);
+  options.encoding = reading.encoding;
+  reading.table = read_csv_text(text, options, file.path().string(), &reading.notes);
   // Another header may have been read only in part, so it may lack the date columns.
-  if (expected_columns && table.columns != *expected_columns) return table;
-  parse_dates(table, settings.date_columns, mode);
-  return table;
+  if (expected_columns && reading.table.columns != *expected_columns) return reading;
+  parse_dates(reading.table, settings.date_columns, date_mode(variant, two_digit_years), reading.unreadable_dates);
+  return reading;
 }
 
 bool all_missing(const RawTable& table, std::size_t column) {
@@ -86,26 +173,54 @@ bool all_missing(const RawTable& table, std::size_t column) {
                      [&](const auto& row) { return std::holds_alternative<core::Missing>(row[column]); });
 }
 
-// The variant's result type and raw table, or nothing when the header does not match.
-std::optional<RecognizerResult> run_variant(const ReadingVariant& variant, StatementFile& file) {
+bool is_amount_or_missing(const Cell& cell) {
+  return std::holds_alternative<core::Missing>(cell) || std::holds_alternative<double>(cell) ||
+         std::holds_alternative<std::int64_t>(cell);
+}
+
+// Without a header, only the rows' shape tells the layout: every row has its dates and amounts.
+bool rows_fit_layout(const VariantReading& reading, const ReadingVariant& variant) {
+  const auto& rows = reading.table.rows;
+  if (rows.empty() || !reading.unreadable_dates.empty()) return false;
+  return std::all_of(rows.begin(), rows.end(), [&](const auto& row) {
+    const bool dated = std::all_of(variant.date_columns.begin(), variant.date_columns.end(),
+                                   [&](std::size_t c) { return !std::holds_alternative<core::Missing>(row[c]); });
+    const bool amounts = std::all_of(variant.amount_columns.begin(), variant.amount_columns.end(),
+                                     [&](std::size_t c) { return is_amount_or_missing(row[c]); });
+    return dated && amounts;
+  });
+}
+
+struct VariantMatch {
+  std::string result_type;
+  VariantReading reading;
+};
+
+// The variant's result type and reading, or nothing when the header does not match.
+std::optional<VariantMatch> run_variant(const ReadingVariant& variant, StatementFile& file, bool tolerant) {
   ReadSettings settings{variant.drop_column, variant.date_columns, variant.check_column};
-  RawTable table = read_with(variant, settings, file, "capy", &variant.signature);
-  if (table.columns != variant.signature) return std::nullopt;
+  VariantReading reading = read_with(variant, settings, file, false, tolerant, &variant.signature);
+  if (reading.table.columns != variant.signature) return std::nullopt;
   if (variant.reread) {
     settings = {variant.reread->drop_column, variant.reread->date_columns, variant.reread->check_column};
-    table = read_with(variant, settings, file, "capy");
+    reading = read_with(variant, settings, file, false, tolerant);
   }
   std::string result_type = variant.result_type;
-  if (settings.check_column < table.columns.size() && all_missing(table, settings.check_column)) {
-    table = read_with(variant, settings, file, "lowy");
+  const bool day_first = variant.date_format == DateFormat::DayFirst;
+  if (day_first && settings.check_column < reading.table.columns.size() &&
+      all_missing(reading.table, settings.check_column)) {
+    reading = read_with(variant, settings, file, true, tolerant);
     result_type = variant.result_type_two_digit_year;
   }
+  auto& table = reading.table;
+  convert_amount_columns(table, variant.amount_columns, variant.number_notation);
+  if (variant.headerless && !rows_fit_layout(reading, variant)) return std::nullopt;
   if (variant.amount_converter) {
     if (variant.amount_converter->column >= table.columns.size()) throw FixupError("no column to convert");
     convert_amounts(table, *variant.amount_converter);
   }
   for (const FixupStep step : variant.fixup_steps) apply_fixup_step(step, table);
-  return RecognizerResult{std::move(result_type), std::move(table)};
+  return VariantMatch{std::move(result_type), std::move(reading)};
 }
 
 std::string account_type_of(const RecognizerSet& set, const std::string& result_type) {
@@ -143,9 +258,61 @@ std::optional<std::string> first_field(const std::filesystem::path& file) {
   }
 }
 
+RecognizerResult no_match() {
+  RecognizerResult result;
+  result.result_type = std::string(OTHER_ACCTYPE);
+  return result;
+}
+
+// A field of a physical line (both from 0) of the decoded file, as a text.
+std::optional<std::string> line_field(std::string_view text, const NameCell& cell, char separator) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < cell.line; ++i) {
+    const std::size_t line_break = text.find('\n', start);
+    if (line_break == std::string_view::npos) return std::nullopt;
+    start = line_break + 1;
+  }
+  const std::size_t line_end = std::min(text.find('\n', start), text.size());
+  CsvOptions options;
+  options.separator = separator;
+  options.recognise_numbers = false;
+  try {
+    const RawTable line = read_csv_text(text.substr(start, line_end - start), options, "");
+    if (cell.field >= line.columns.size()) return std::nullopt;
+    return line.columns[cell.field];
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> first_value(const RawTable& raw, const std::string& column) {
+  const auto at = std::find(raw.columns.begin(), raw.columns.end(), column);
+  if (at == raw.columns.end()) return std::nullopt;
+  const auto index = static_cast<std::size_t>(at - raw.columns.begin());
+  for (const auto& row : raw.rows) {
+    if (const auto* text = std::get_if<std::string>(&row[index])) return *text;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> refinement_text(const BankRefinement& refinement, const std::filesystem::path& file,
+                                           const RawTable& raw, StatementFile& statement,
+                                           const RecognizerResult& found) {
+  if (!refinement.cell) return first_field(file);
+  if (refinement.cell->column) return first_value(raw, *refinement.cell->column);
+  if (found.variant == nullptr) return std::nullopt;
+  try {
+    return line_field(statement.text(found.encoding), *refinement.cell, found.variant->separator);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::optional<std::chrono::sys_days> dateadjuster(std::string_view text, std::string_view mode) {
+  if (mode == "iso") return iso_date(text);
   const bool four_digit_year = mode == "capy";
   std::size_t pos = 0;
   int day = 0;
@@ -163,34 +330,60 @@ std::optional<std::chrono::sys_days> dateadjuster(std::string_view text, std::st
   return std::chrono::sys_days(date);
 }
 
-RecognizerResult run_recognizer(const Recognizer& recognizer, StatementFile& file) {
+RecognizerResult run_recognizer(const Recognizer& recognizer, StatementFile& file, bool skip_malformed_rows) {
   for (const auto& variant : recognizer.variants) {
+    // A file without a header is told only by the shape of all its rows.
+    if (skip_malformed_rows && variant.headerless) continue;
     try {
-      if (auto result = run_variant(variant, file)) return std::move(*result);
+      if (auto match = run_variant(variant, file, skip_malformed_rows)) {
+        RecognizerResult result;
+        result.result_type = std::move(match->result_type);
+        result.raw = std::move(match->reading.table);
+        result.variant = &variant;
+        result.encoding = match->reading.encoding;
+        result.notes = std::move(match->reading.notes);
+        result.unreadable_dates = std::move(match->reading.unreadable_dates);
+        return result;
+      }
     } catch (const Error&) {
-      // An unreadable file or a failing fix-up fails the whole recognizer.
-      return {std::string(OTHER_ACCTYPE), {}};
+      // An unreadable file, a missing header line or a failing fix-up fails this variant; the
+      // built-in variants of one recognizer read alike, so they fail together as before.
+      continue;
     }
   }
-  return {std::string(OTHER_ACCTYPE), {}};
+  return no_match();
 }
 
 Recognition RecognizerSet::account_info_identifier(const std::filesystem::path& file) const {
-  std::vector<const Recognizer*> order;
-  for (const auto& recognizer : recognizers_) order.push_back(&recognizer);
-  std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) { return a->name < b->name; });
-
   Recognition recognition;
   recognition.account_type = unknown_account_;
   StatementFile statement(file);
-  for (const Recognizer* recognizer : order) {
-    RecognizerResult result = run_recognizer(*recognizer, statement);
-    if (result.result_type == OTHER_ACCTYPE) continue;
-    recognition.account_type = account_type_of(*this, result.result_type);
-    recognition.raw = std::move(result.raw);
-    break;
+  RecognizerResult found = no_match();
+  // Rows that break a layout are forgiven only when no layout fits the whole file, so a file
+  // that some recognizer reads in full is never taken by one that would leave rows out.
+  for (const bool skip_malformed_rows : {false, true}) {
+    for (const Recognizer& recognizer : recognizers_) {
+      found = run_recognizer(recognizer, statement, skip_malformed_rows);
+      if (found.result_type != OTHER_ACCTYPE) break;
+    }
+    if (found.result_type != OTHER_ACCTYPE) break;
   }
-  recognition.full_name = get_acctype_fullname(recognition.account_type, file);
+  if (found.result_type != OTHER_ACCTYPE) {
+    recognition.account_type = account_type_of(*this, found.result_type);
+    recognition.number_notation = found.variant->number_notation;
+    recognition.row_lines = std::move(found.notes.row_lines);
+    recognition.skipped = std::move(found.notes.skipped);
+    if (found.notes.text_after_table_line) {
+      recognition.skipped.push_back({*found.notes.text_after_table_line,
+                                     "another table begins here (another account of the export); it is not "
+                                     "imported: export each account on its own"});
+    }
+    recognition.unreadable_dates = std::move(found.unreadable_dates);
+    recognition.raw = std::move(found.raw);
+  }
+  recognition.full_name = full_name_of(recognition.account_type, [&](const BankRefinement& refinement) {
+    return refinement_text(refinement, file, recognition.raw, statement, found);
+  });
   const auto info = import_infos_.find(recognition.account_type);
   // Account types are internal names: the messages speak of bank formats instead.
   if (info == import_infos_.end() && recognition.account_type == unknown_account_) {
@@ -208,11 +401,26 @@ Recognition RecognizerSet::account_info_identifier(const std::filesystem::path& 
 
 std::string RecognizerSet::get_acctype_fullname(const std::string& account_type,
                                                 const std::filesystem::path& file) const {
+  StatementFile statement(file);
+  return full_name_of(account_type, [&](const BankRefinement& refinement) -> std::optional<std::string> {
+    if (!refinement.cell) return first_field(file);
+    if (refinement.cell->column) return std::nullopt;
+    try {
+      return line_field(statement.text(Encoding::Utf8), *refinement.cell, ';');
+    } catch (const Error&) {
+      return line_field(statement.text(Encoding::Iso8859_15), *refinement.cell, ';');
+    }
+  });
+}
+
+std::string RecognizerSet::full_name_of(
+    const std::string& account_type,
+    const std::function<std::optional<std::string>(const BankRefinement&)>& cell_text) const {
   std::string type = account_type;
   for (const auto& refinement : bank_refinements_) {
     if (refinement.account_type != account_type) continue;
     type = refinement.otherwise;
-    const std::string field = first_field(file).value_or("");
+    const std::string field = cell_text(refinement).value_or("");
     for (const auto& word : refinement.words) {
       if (field.find(word.contains) != std::string::npos) {
         type = word.account_type;

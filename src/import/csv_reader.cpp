@@ -148,6 +148,26 @@ std::string_view without_byte_order_mark(std::string_view text, Encoding encodin
 
 enum class NumberShape { None, Whole, Fraction };
 
+// "-5.95", "14": digits, then at most one "." with digits after it.
+NumberShape scan_decimal_point_number(std::string_view text, std::string& plain) {
+  plain.clear();
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    if (text[i] == '-') plain += '-';
+    ++i;
+  }
+  const std::size_t whole_start = i;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) plain += text[i];
+  if (i == whole_start) return NumberShape::None;
+  if (i == text.size()) return NumberShape::Whole;
+  if (text[i] != '.') return NumberShape::None;
+  plain += '.';
+  const std::size_t fraction_start = ++i;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) plain += text[i];
+  if (i == fraction_start || i != text.size()) return NumberShape::None;
+  return NumberShape::Fraction;
+}
+
 // Leaves the number in `plain` as from_chars reads it: "-1234.56" for "-1.234,56".
 NumberShape scan_german_number(std::string_view text, std::string& plain) {
   plain.clear();
@@ -182,6 +202,14 @@ NumberShape scan_german_number(std::string_view text, std::string& plain) {
   return NumberShape::Fraction;
 }
 
+NumberShape scan_number(std::string_view text, NumberNotation notation, std::string& plain) {
+  switch (notation) {
+    case NumberNotation::German: return scan_german_number(text, plain);
+    case NumberNotation::DecimalPoint: return scan_decimal_point_number(text, plain);
+  }
+  throw std::logic_error("unknown NumberNotation");
+}
+
 template <typename Number>
 std::optional<Number> from_plain(const std::string& plain) {
   Number value{};
@@ -196,9 +224,9 @@ struct ColumnNumbers {
   bool any_value = false;
   bool all_integers = true;
 
-  void see(std::string_view text, std::string& plain) {
+  void see(std::string_view text, NumberNotation notation, std::string& plain) {
     if (!all_numbers) return;
-    const NumberShape shape = scan_german_number(text, plain);
+    const NumberShape shape = scan_number(text, notation, plain);
     if (shape == NumberShape::None) {
       all_numbers = false;
       return;
@@ -216,12 +244,13 @@ struct ColumnNumbers {
   bool is_numeric() const { return all_numbers && any_value; }
 };
 
-void make_numeric(std::vector<std::vector<core::Cell>>& rows, std::size_t column, bool integers) {
+void make_numeric(std::vector<std::vector<core::Cell>>& rows, std::size_t column, bool integers,
+                  NumberNotation notation) {
   std::string plain;
   for (auto& row : rows) {
     const auto* text = std::get_if<std::string>(&row[column]);
     if (text == nullptr) continue;
-    scan_german_number(*text, plain);
+    scan_number(*text, notation, plain);
     if (integers) {
       row[column] = *from_plain<std::int64_t>(plain);
     } else {
@@ -233,19 +262,34 @@ void make_numeric(std::vector<std::vector<core::Cell>>& rows, std::size_t column
 // Walks decoded text record by record, counting physical lines for the options and for messages.
 class CsvParser {
  public:
-  CsvParser(std::string_view text, const CsvOptions& options, std::string name)
-      : text_(text), options_(options), name_(std::move(name)), end_(footer_start()) {
+  CsvParser(std::string_view text, const CsvOptions& options, std::string name, CsvReadNotes* notes)
+      : text_(text), options_(options), name_(std::move(name)), end_(footer_start()), notes_(notes) {
     std::sort(options_.skip_line_numbers.begin(), options_.skip_line_numbers.end());
   }
 
   core::RawTable read() {
     for (std::size_t i = 0; i < options_.skip_leading_lines && pos_ < end_; ++i) skip_line();
     if (options_.header_marker) skip_through_marker(*options_.header_marker);
-    if (!next_record()) throw ParseError(name_, 0, "has no header line");
+    if (options_.header_prefix) skip_to_prefix(*options_.header_prefix);
+    core::RawTable table;
+    std::size_t width = 0;
+    if (options_.column_names) {
+      table.columns = *options_.column_names;
+      width = table.columns.size();
+    } else {
+      width = read_header(table);
+      if (options_.expected_columns && table.columns != *options_.expected_columns) return table;
+    }
+    read_rows(table, width);
+    return table;
+  }
 
+ private:
+  // Returns the header's width as written, the dropped column included.
+  std::size_t read_header(core::RawTable& table) {
+    if (!next_record()) throw ParseError(name_, 0, "has no header line");
     const std::size_t header_line = line_ + 1;
     const auto drop = options_.drop_column;
-    core::RawTable table;
     std::string field;
     std::size_t width = 0;
     for (bool record_ended = false; !record_ended; ++width) {
@@ -253,23 +297,26 @@ class CsvParser {
       if (width == drop) continue;
       table.columns.push_back(field.empty() ? "Unnamed: " + std::to_string(width) : std::move(field));
       // A first line of millions of fields is given up at its first unexpected one.
-      if (!may_become_expected(table.columns)) return table;
+      if (!may_become_expected(table.columns)) return width + 1;
     }
     if (drop && *drop >= width) {
       throw ParseError(name_, header_line, "has no column " + std::to_string(*drop) + " to drop");
     }
-    if (options_.expected_columns && table.columns != *options_.expected_columns) return table;
+    return width;
+  }
+
+  void read_rows(core::RawTable& table, std::size_t width) {
+    const auto drop = options_.drop_column;
     std::vector<std::string> fields;
     std::vector<ColumnNumbers> numbers(table.columns.size());
     std::string plain;
-
-    while (next_record()) {
+    while (!at_table_end() && next_record()) {
       const std::size_t record_line = line_ + 1;
       read_record(fields);
-      if (fields.size() > width) {
-        throw ParseError(name_, record_line, width + 1,
-                         "has " + std::to_string(fields.size()) + " fields, more than the " +
-                             std::to_string(width) + " of the header");
+      if (const auto wrong = wrong_field_count(fields.size(), width)) {
+        if (!options_.skip_malformed_rows) throw ParseError(name_, record_line, width + 1, *wrong);
+        if (notes_) notes_->skipped.push_back({record_line, *wrong});
+        continue;
       }
       std::vector<core::Cell> row;
       row.reserve(table.columns.size());
@@ -279,21 +326,40 @@ class CsvParser {
           row.emplace_back(core::Missing{});
           continue;
         }
-        if (options_.recognise_numbers) numbers[row.size()].see(fields[i], plain);
+        if (options_.recognise_numbers) numbers[row.size()].see(fields[i], options_.notation, plain);
         row.emplace_back(std::move(fields[i]));
       }
       table.rows.push_back(std::move(row));
+      if (notes_) notes_->row_lines.push_back(record_line);
     }
-
+    if (notes_ && options_.table_ends_at_empty_record && next_record()) notes_->text_after_table_line = line_ + 1;
     if (options_.recognise_numbers) {
       for (std::size_t column = 0; column < numbers.size(); ++column) {
-        if (numbers[column].is_numeric()) make_numeric(table.rows, column, numbers[column].all_integers);
+        if (numbers[column].is_numeric())
+          make_numeric(table.rows, column, numbers[column].all_integers, options_.notation);
       }
     }
-    return table;
   }
 
- private:
+  // A shorter row of a file with a header gets missing values; a file without one has no
+  // header to tell a short row from another table.
+  std::optional<std::string> wrong_field_count(std::size_t count, std::size_t width) const {
+    const bool fits = options_.column_names ? count == width : count <= width;
+    if (fits) return std::nullopt;
+    return "has " + std::to_string(count) + " fields, " + (options_.column_names ? "not the " : "more than the ") +
+           std::to_string(width) + " of the " + (options_.column_names ? "layout" : "header");
+  }
+
+  bool at_table_end() const { return options_.table_ends_at_empty_record && pos_ < end_ && line_is_blank(); }
+
+  void skip_to_prefix(const std::string& prefix) {
+    while (pos_ < end_) {
+      if (text_.substr(pos_, line_end() - pos_).starts_with(prefix)) return;
+      skip_line();
+    }
+    throw ParseError(name_, 0, "has no line starting with " + prefix);
+  }
+
   // A final line break starts no further line, so it is not counted as one.
   std::size_t footer_start() const {
     std::size_t start = text_.size();
@@ -369,7 +435,7 @@ class CsvParser {
     if (pos_ < end_ && text_[pos_] == '"') read_quoted(field, first_line);
     // Text after a closing quote, or of an unquoted field, is taken as written.
     std::size_t stop = pos_;
-    while (stop < end_ && text_[stop] != ';' && text_[stop] != '\n') ++stop;
+    while (stop < end_ && text_[stop] != options_.separator && text_[stop] != '\n') ++stop;
     std::size_t piece_end = stop;
     const bool ends_line = stop == end_ || text_[stop] == '\n';
     if (ends_line && piece_end > pos_ && text_[piece_end - 1] == '\r') --piece_end;
@@ -416,6 +482,7 @@ class CsvParser {
   CsvOptions options_;
   std::string name_;
   std::size_t end_;
+  CsvReadNotes* notes_;
   std::size_t pos_ = 0;
   std::size_t line_ = 0;
 };
@@ -426,19 +493,27 @@ core::RawTable read_csv(const std::filesystem::path& file, const CsvOptions& opt
   return read_csv_text(decode_file(file, options.encoding), options, file.string());
 }
 
-core::RawTable read_csv_text(std::string_view text, const CsvOptions& options, std::string_view name_for_errors) {
-  return CsvParser(without_byte_order_mark(text, options.encoding), options, std::string(name_for_errors)).read();
+core::RawTable read_csv_text(std::string_view text, const CsvOptions& options, std::string_view name_for_errors,
+                             CsvReadNotes* notes) {
+  return CsvParser(without_byte_order_mark(text, options.encoding), options, std::string(name_for_errors), notes)
+      .read();
 }
 
 core::RawTable read_csv_bytes(std::string_view bytes, const CsvOptions& options, std::string_view name_for_errors) {
   const std::string name(name_for_errors);
   const std::string text = decode_bytes(bytes, options.encoding, name);
-  return CsvParser(without_byte_order_mark(text, options.encoding), options, name).read();
+  return CsvParser(without_byte_order_mark(text, options.encoding), options, name, nullptr).read();
 }
 
 std::optional<double> parse_german_number(std::string_view text) {
   std::string plain;
   if (scan_german_number(text, plain) == NumberShape::None) return std::nullopt;
+  return from_plain<double>(plain);
+}
+
+std::optional<double> parse_number(std::string_view text, NumberNotation notation) {
+  std::string plain;
+  if (scan_number(text, notation, plain) == NumberShape::None) return std::nullopt;
   return from_plain<double>(plain);
 }
 

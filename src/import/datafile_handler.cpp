@@ -38,18 +38,39 @@ std::optional<std::size_t> column_of(const core::RawTable& raw, std::string_view
 }
 
 // Only euro bookings count; the raw table keeps every row.
-std::vector<const std::vector<core::Cell>*> euro_rows(const core::RawTable& raw) {
+std::vector<std::size_t> euro_rows(const core::RawTable& raw) {
   auto currency = column_of(raw, "Währung");
   if (!currency) currency = column_of(raw, "currency");
-  std::vector<const std::vector<core::Cell>*> rows;
-  for (const auto& row : raw.rows) {
+  std::vector<std::size_t> rows;
+  for (std::size_t r = 0; r < raw.rows.size(); ++r) {
     if (currency) {
-      const auto* text = std::get_if<std::string>(&row[*currency]);
+      const auto* text = std::get_if<std::string>(&raw.rows[r][*currency]);
       if (!text || *text != "EUR") continue;
     }
-    rows.push_back(&row);
+    rows.push_back(r);
   }
   return rows;
+}
+
+const std::string* unreadable_date(const Recognition& recognition, std::size_t row, std::size_t column) {
+  const auto in_row = recognition.unreadable_dates.find(row);
+  if (in_row == recognition.unreadable_dates.end()) return nullptr;
+  const auto text = in_row->second.find(column);
+  return text == in_row->second.end() ? nullptr : &text->second;
+}
+
+// Date columns keep "offen" or "--" only as the text that could not be read as a date.
+bool is_pending(const Recognition& recognition, std::size_t row) {
+  const auto& raw = recognition.raw;
+  return std::any_of(recognition.info.pending.begin(), recognition.info.pending.end(), [&](const PendingRule& rule) {
+    const auto column = column_of(raw, rule.column);
+    if (!column) return false;
+    const core::Cell& cell = raw.rows[row][*column];
+    const std::string* unread = unreadable_date(recognition, row, *column);
+    if (!rule.equals) return std::holds_alternative<core::Missing>(cell) && unread == nullptr;
+    const auto* text = std::get_if<std::string>(&cell);
+    return (text != nullptr && *text == *rule.equals) || (unread != nullptr && *unread == *rule.equals);
+  });
 }
 
 core::Cell joined_text(const std::vector<core::Cell>& row, const std::vector<std::size_t>& columns) {
@@ -57,10 +78,12 @@ core::Cell joined_text(const std::vector<core::Cell>& row, const std::vector<std
   for (auto c : columns) {
     const auto& cell = row.at(c);
     if (std::holds_alternative<core::Missing>(cell)) continue;
+    // A purpose or reference of digits only reads as a whole number in a small file.
+    const auto* whole = std::get_if<std::int64_t>(&cell);
     const auto* part = std::get_if<std::string>(&cell);
-    if (!part) throw Error("column " + std::to_string(c) + " to be joined holds a number or date");
+    if (!part && !whole) throw Error("column " + std::to_string(c) + " to be joined holds a decimal number or date");
     if (!text.empty()) text += " || ";
-    text += *part;
+    text += part ? *part : std::to_string(*whole);
   }
   return text;
 }
@@ -78,11 +101,18 @@ std::optional<std::string> text_of(const core::Cell& cell) {
   throw Error("a text column holds a number or date");
 }
 
-std::optional<double> amount_of(const core::Cell& cell) {
+// A text that is no number makes the row unreadable, told by the caller.
+std::optional<double> amount_of(const core::Cell& cell, NumberNotation notation, bool& unreadable) {
+  unreadable = false;
   if (const auto* real = std::get_if<double>(&cell)) return *real;
   if (const auto* whole = std::get_if<std::int64_t>(&cell)) return static_cast<double>(*whole);
   if (std::holds_alternative<core::Missing>(cell)) return std::nullopt;
-  throw Error("the amount column holds something other than numbers");
+  if (const auto* text = std::get_if<std::string>(&cell)) {
+    if (const auto value = parse_number(*text, notation)) return value;
+    unreadable = true;
+    return std::nullopt;
+  }
+  throw Error("the amount column holds dates");
 }
 
 sys_days first_of_month(sys_days day) {
@@ -127,6 +157,13 @@ std::string without_file_prefix(std::string reason, const std::filesystem::path&
   return reason;
 }
 
+std::string no_row_readable(const std::vector<SkippedRow>& skipped) {
+  std::string reason = "no row can be read: line " + std::to_string(skipped.front().line) + " " +
+                       skipped.front().reason;
+  if (skipped.size() > 1) reason += " (and " + std::to_string(skipped.size() - 1) + " more rows)";
+  return reason + "; check that the file is the bank's export, not re-saved or cut off";
+}
+
 }  // namespace
 
 std::string raw_table_name(std::string_view file_name) {
@@ -146,32 +183,57 @@ std::string raw_table_name(std::string_view file_name) {
   return name;
 }
 
-core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value) {
+core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value,
+                                           LeftOutRows& left_out) {
   const auto& info = recognition.info;
   const std::size_t joined = recognition.raw.columns.size();
   const auto sources = statement_sources(info, joined);
   const core::Cell card_kind{act_value};
   const auto rows = euro_rows(recognition.raw);
+  auto line_of = [&](std::size_t r) { return r < recognition.row_lines.size() ? recognition.row_lines[r] : r + 1; };
   core::TransactionTable table;
   table.reserve(rows.size());
-  for (const auto* row : rows) {
-    const core::Cell joined_cell = info.join ? joined_text(*row, info.join_columns) : core::Cell{};
+  for (const std::size_t r : rows) {
+    const auto& row = recognition.raw.rows[r];
+    if (is_pending(recognition, r)) {
+      ++left_out.pending;
+      continue;
+    }
+    const core::Cell joined_cell = info.join ? joined_text(row, info.join_columns) : core::Cell{};
     auto cell = [&](std::size_t i) -> const core::Cell& {
       if (!sources[i]) return card_kind;
-      return *sources[i] == joined ? joined_cell : row->at(*sources[i]);
+      return *sources[i] == joined ? joined_cell : row.at(*sources[i]);
     };
     core::Booking booking;
     booking.time1 = date_of(cell(0));
     booking.time2 = date_of(cell(1));
-    if (!booking.time1 && !booking.time2) continue;
+    if (!booking.time1 && !booking.time2) {
+      for (const std::size_t i : {0, 1}) {
+        const std::string* unread = sources[i] ? unreadable_date(recognition, r, *sources[i]) : nullptr;
+        if (unread == nullptr) continue;
+        left_out.skipped.push_back({line_of(r), "\"" + *unread + "\" is no date"});
+        break;
+      }
+      continue;
+    }
+    bool unreadable_amount = false;
+    booking.val = amount_of(cell(4), recognition.number_notation, unreadable_amount);
+    if (unreadable_amount) {
+      left_out.skipped.push_back({line_of(r), "amount \"" + std::get<std::string>(cell(4)) + "\" is no number"});
+      continue;
+    }
     if (!booking.time1) booking.time1 = booking.time2;
     booking.month = first_of_month(*booking.time1);
     booking.act = text_of(cell(2));
     booking.text = text_of(cell(3));
-    booking.val = amount_of(cell(4));
     table.push_back(std::move(booking));
   }
   return table;
+}
+
+core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value) {
+  LeftOutRows left_out;
+  return normalise_statement(recognition, act_value, left_out);
 }
 
 DataFileHandler::DataFileHandler(const core::DictLanguage& dictionary, const RecognizerSet& recognizers)
@@ -195,7 +257,10 @@ ImportOutcome DataFileHandler::process_data(const ImportItem& item,
 
 ImportOutcome DataFileHandler::failed(const ImportItem& item, const std::string& code, std::string reason) {
   error_codes[item.name] = code;
-  return {code, without_file_prefix(std::move(reason), item.path), "", 0};
+  ImportOutcome outcome;
+  outcome.code = code;
+  outcome.reason = without_file_prefix(std::move(reason), item.path);
+  return outcome;
 }
 
 ImportOutcome DataFileHandler::import_file(const ImportItem& item, const classify::ClassificationProcess& categoriser,
@@ -214,12 +279,27 @@ ImportOutcome DataFileHandler::import_file(const ImportItem& item, const classif
 ImportOutcome DataFileHandler::import_csv(const ImportItem& item, const classify::ClassificationProcess& categoriser,
                                           storage::Connection& conn) {
   const auto recognition = as_step("Err01", [&] { return recognizers_.account_info_identifier(item.path); });
-  auto table = as_step("Err02", [&] { return normalise_statement(recognition, act_value_); });
-  if (std::none_of(table.begin(), table.end(), [](const core::Booking& b) { return b.val.has_value(); }))
-    throw ImportError("Err03", "no booking has an amount");
+  return import_csv_bookings(item, recognition, categoriser, conn);
+}
+
+ImportOutcome DataFileHandler::import_csv_bookings(const ImportItem& item, const Recognition& recognition,
+                                                   const classify::ClassificationProcess& categoriser,
+                                                   storage::Connection& conn) {
+  LeftOutRows left_out{recognition.skipped, 0};
+  auto table = as_step("Err02", [&] { return normalise_statement(recognition, act_value_, left_out); });
+  if (table.empty() && !left_out.skipped.empty()) throw ImportError("Err02", no_row_readable(left_out.skipped));
+  if (std::none_of(table.begin(), table.end(), [](const core::Booking& b) { return b.val.has_value(); })) {
+    throw ImportError("Err03", left_out.pending == 0 ? "no booking has an amount"
+                                                     : "no booked row: the bank has booked none of its " +
+                                                           std::to_string(left_out.pending) +
+                                                           " pending bookings yet; import a later statement");
+  }
   table = as_step("Err04", [&] { return categoriser.categorize_rawdata(std::move(table), "csvdata"); });
-  return store_statement(item, recognition.full_name, table,
-                         RawRows{recognition.raw, raw_header_names(recognition)}, conn);
+  auto outcome = store_statement(item, recognition.full_name, table,
+                                 RawRows{recognition.raw, raw_header_names(recognition)}, conn);
+  outcome.skipped = std::move(left_out.skipped);
+  outcome.pending = left_out.pending;
+  return outcome;
 }
 
 ImportOutcome DataFileHandler::import_xml(const ImportItem& item, const classify::ClassificationProcess& categoriser,
@@ -263,7 +343,9 @@ ImportOutcome DataFileHandler::import_cashbook(const ImportItem& item,
     storage::add_cashbook_data(conn, rows);
     tx.commit();
     // The cash book has no account of its own; each row names the account that paid it.
-    return ImportOutcome{"", "", "", rows.size()};
+    ImportOutcome outcome;
+    outcome.added = rows.size();
+    return outcome;
   });
 }
 
@@ -290,7 +372,10 @@ ImportOutcome DataFileHandler::store_statement(const ImportItem& item, const std
     const std::size_t added = storage::add_cleaned_data(conn, rows);
     if (raw) storage::store_rawdata(conn, *raw_name, raw->table, raw->header);
     tx.commit();
-    return ImportOutcome{"", "", std::move(account_after), added};
+    ImportOutcome outcome;
+    outcome.account = std::move(account_after);
+    outcome.added = added;
+    return outcome;
   });
 }
 

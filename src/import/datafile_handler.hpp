@@ -47,6 +47,8 @@ class DataFileHandler {
                                 storage::Connection& conn);
   ImportOutcome import_cashbook(const ImportItem& item, const classify::ClassificationProcess& categoriser,
                                 storage::Connection& conn);
+  ImportOutcome import_csv_bookings(const ImportItem& item, const Recognition& recognition,
+                                    const classify::ClassificationProcess& categoriser, storage::Connection& conn);
   ImportOutcome store_statement(const ImportItem& item, const std::string& account,
                                 const core::TransactionTable& table, std::optional<RawRows> raw,
                                 storage::Connection& conn);
@@ -61,8 +63,17 @@ class DataFileHandler {
 // white space removed. "Umsätze 2021-01 (DKB)" gives "umsätze202101dkb_raw".
 std::string raw_table_name(std::string_view file_name);
 
+// The rows of a statement that did not become bookings, and why.
+struct LeftOutRows {
+  std::vector<SkippedRow> skipped;
+  std::size_t pending = 0;
+};
+
 // The normalised bookings of a recognised statement (time1, time2, month, act, text, val);
-// throws zuna::Error when the raw table does not fit its import information.
+// throws zuna::Error when the raw table does not fit its import information. Pending rows and
+// rows without a readable date or amount are left out and told in left_out.
+core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value,
+                                           LeftOutRows& left_out);
 core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value);
 
 }  // namespace zuna::importer

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "import/skipped_row.hpp"
 
 namespace zuna::importer {
 
@@ -12,6 +15,8 @@ struct ImportOutcome {
   std::string reason;   // why it failed, a plain sentence for users; "" on success
   std::string account;  // the dataset's account after the import ("" on failure)
   std::size_t added = 0;  // bookings (or cash-book rows) this file added
+  std::vector<SkippedRow> skipped;  // rows left out because they could not be read
+  std::size_t pending = 0;          // bookings left out because the bank has not booked them yet
 };
 
 }  // namespace zuna::importer

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -233,6 +234,18 @@ void only_fields(const Json& object, const std::string& where, std::initializer_
   }
 }
 
+// Version 2 fields are unknown fields in a version 1 file.
+void only_fields(const Json& object, const std::string& where, std::initializer_list<std::string_view> allowed,
+                 int version, std::initializer_list<std::string_view> allowed_from_v2) {
+  if (!object.is_object()) reject(where, "is not an object");
+  for (const auto& [key, value] : object.items()) {
+    const bool known = std::find(allowed.begin(), allowed.end(), key) != allowed.end() ||
+                       (version >= 2 && std::find(allowed_from_v2.begin(), allowed_from_v2.end(), key) !=
+                                            allowed_from_v2.end());
+    if (!known) reject(where, "unknown field \"" + key + "\"" + (version < 2 ? " for version 1" : ""));
+  }
+}
+
 const Json& field(const Json& object, const std::string& where, const char* name) {
   const auto found = object.find(name);
   if (found == object.end()) reject(where, std::string("lacks \"") + name + "\"");
@@ -304,14 +317,70 @@ void check_dates(const Positions& dates, std::size_t check, const std::string& w
   if (std::find(dates.begin(), dates.end(), check) == dates.end()) reject(where, "check column is no date column");
 }
 
-ReadingVariant variant_from(const Json& object, const std::string& where) {
+char separator_from(const Json& value, const std::string& where) {
+  const std::string sign = text(value, where);
+  if (sign != ";" && sign != ",") reject(where, "is neither \";\" nor \",\"");
+  return sign.front();
+}
+
+NumberNotation notation_from(const Json& value, const std::string& where) {
+  const std::string name = text(value, where);
+  if (name == "german") return NumberNotation::German;
+  if (name == "decimal_point") return NumberNotation::DecimalPoint;
+  reject(where, "is neither \"german\" nor \"decimal_point\"");
+}
+
+std::string_view notation_name(NumberNotation notation) {
+  switch (notation) {
+    case NumberNotation::German: return "german";
+    case NumberNotation::DecimalPoint: return "decimal_point";
+  }
+  throw std::logic_error("unknown NumberNotation");
+}
+
+DateFormat date_format_from(const Json& value, const std::string& where) {
+  const std::string name = text(value, where);
+  if (name == "day_first") return DateFormat::DayFirst;
+  if (name == "iso") return DateFormat::Iso;
+  reject(where, "is neither \"day_first\" nor \"iso\"");
+}
+
+std::string_view date_format_name(DateFormat format) {
+  switch (format) {
+    case DateFormat::DayFirst: return "day_first";
+    case DateFormat::Iso: return "iso";
+  }
+  throw std::logic_error("unknown DateFormat");
+}
+
+void read_v2_variant_fields(const Json& object, const std::string& where, ReadingVariant& v) {
+  if (object.contains("fallback_encoding"))
+    v.fallback_encoding = encoding_from(object["fallback_encoding"], where + ".fallback_encoding");
+  if (object.contains("separator")) v.separator = separator_from(object["separator"], where + ".separator");
+  if (object.contains("header_prefix")) {
+    v.header_prefix = text(object["header_prefix"], where + ".header_prefix");
+    if (v.header_prefix->empty()) reject(where + ".header_prefix", "is empty");
+  }
+  if (object.contains("headerless")) v.headerless = flag(object["headerless"], where + ".headerless");
+  if (object.contains("table_ends_at_empty_record"))
+    v.table_ends_at_empty_record = flag(object["table_ends_at_empty_record"], where + ".table_ends_at_empty_record");
+  if (object.contains("number_notation"))
+    v.number_notation = notation_from(object["number_notation"], where + ".number_notation");
+  if (object.contains("date_format")) v.date_format = date_format_from(object["date_format"], where + ".date_format");
+}
+
+ReadingVariant variant_from(const Json& object, const std::string& where, int version) {
   only_fields(object, where,
               {"name", "encoding", "skip_leading_lines", "skip_line_numbers", "header_marker", "footer_lines",
                "drop_column", "date_columns", "check_column", "amount_converter", "signature", "reread",
-               "fixup_steps", "result_type", "result_type_two_digit_year"});
+               "fixup_steps", "result_type", "result_type_two_digit_year"},
+              version,
+              {"fallback_encoding", "separator", "header_prefix", "headerless", "table_ends_at_empty_record",
+               "number_notation", "date_format", "amount_columns"});
   ReadingVariant v;
   v.name = text(field(object, where, "name"), where + ".name");
   v.encoding = encoding_from(field(object, where, "encoding"), where + ".encoding");
+  read_v2_variant_fields(object, where, v);
   v.skip_leading_lines = count(field(object, where, "skip_leading_lines"), where + ".skip_leading_lines");
   v.skip_line_numbers = positions(field(object, where, "skip_line_numbers"), where + ".skip_line_numbers",
                                   static_cast<std::size_t>(-1));
@@ -323,6 +392,8 @@ ReadingVariant variant_from(const Json& object, const std::string& where) {
   // The dropped position counts in the header as written, one column wider than the signature.
   if (object.contains("drop_column")) v.drop_column = position(object["drop_column"], where + ".drop_column", width + 1);
   v.date_columns = positions(field(object, where, "date_columns"), where + ".date_columns", width);
+  if (object.contains("amount_columns"))
+    v.amount_columns = positions(object["amount_columns"], where + ".amount_columns", width);
   v.check_column = position(field(object, where, "check_column"), where + ".check_column", width);
   check_dates(v.date_columns, v.check_column, where);
   if (object.contains("amount_converter")) {
@@ -354,15 +425,27 @@ ReadingVariant variant_from(const Json& object, const std::string& where) {
     if (!known) reject(where + ".fixup_steps", "unknown step \"" + name + "\"");
     v.fixup_steps.push_back(*known);
   }
+  if (v.headerless && (v.header_marker || v.header_prefix || v.drop_column || v.reread))
+    reject(where, "a variant without a header line has no header marker or prefix, dropped column or second reading");
   v.result_type = text(field(object, where, "result_type"), where + ".result_type");
   v.result_type_two_digit_year =
       text(field(object, where, "result_type_two_digit_year"), where + ".result_type_two_digit_year");
   return v;
 }
 
-ImportInfo info_from(const Json& object, const std::string& where) {
-  only_fields(object, where, {"raw_header", "join", "join_columns", "drop", "drop_columns", "new_order",
-                              "account_subtype", "plot_info"});
+PendingRule pending_from(const Json& object, const std::string& where) {
+  only_fields(object, where, {"column", "equals"});
+  PendingRule rule;
+  rule.column = text(field(object, where, "column"), where + ".column");
+  if (object.contains("equals")) rule.equals = text(object["equals"], where + ".equals");
+  return rule;
+}
+
+ImportInfo info_from(const Json& object, const std::string& where, int version) {
+  only_fields(object, where,
+              {"raw_header", "join", "join_columns", "drop", "drop_columns", "new_order", "account_subtype",
+               "plot_info"},
+              version, {"pending"});
   ImportInfo i;
   i.raw_header = texts(field(object, where, "raw_header"), where + ".raw_header");
   const std::size_t width = i.raw_header.size();
@@ -376,6 +459,15 @@ ImportInfo info_from(const Json& object, const std::string& where) {
   i.new_order = positions(field(object, where, "new_order"), where + ".new_order", kept);
   i.account_subtype = text(field(object, where, "account_subtype"), where + ".account_subtype");
   i.plot_info = text(field(object, where, "plot_info"), where + ".plot_info");
+  if (object.contains("pending")) {
+    const Json& rules = object["pending"];
+    if (!rules.is_array()) reject(where + ".pending", "is not a list");
+    for (const auto& rule : rules) {
+      i.pending.push_back(pending_from(rule, where + ".pending"));
+      if (std::find(i.raw_header.begin(), i.raw_header.end(), i.pending.back().column) == i.raw_header.end())
+        reject(where + ".pending", "column \"" + i.pending.back().column + "\" is not in the raw header");
+    }
+  }
   return i;
 }
 
@@ -389,6 +481,14 @@ Json to_json_value(const ReadingVariant& v) {
   Json out;
   out["name"] = v.name;
   out["encoding"] = encoding_name(v.encoding);
+  if (v.fallback_encoding) out["fallback_encoding"] = encoding_name(*v.fallback_encoding);
+  if (v.separator != ';') out["separator"] = std::string(1, v.separator);
+  if (v.header_prefix) out["header_prefix"] = *v.header_prefix;
+  if (v.headerless) out["headerless"] = true;
+  if (v.table_ends_at_empty_record) out["table_ends_at_empty_record"] = true;
+  if (v.number_notation != NumberNotation::German) out["number_notation"] = notation_name(v.number_notation);
+  if (v.date_format != DateFormat::DayFirst) out["date_format"] = date_format_name(v.date_format);
+  if (!v.amount_columns.empty()) out["amount_columns"] = v.amount_columns;
   out["skip_leading_lines"] = v.skip_leading_lines;
   out["skip_line_numbers"] = v.skip_line_numbers;
   if (v.header_marker) out["header_marker"] = *v.header_marker;
@@ -425,10 +525,55 @@ Json to_json_value(const ImportInfo& i) {
   out["new_order"] = i.new_order;
   out["account_subtype"] = i.account_subtype;
   out["plot_info"] = i.plot_info;
+  if (!i.pending.empty()) {
+    Json rules = Json::array();
+    for (const auto& rule : i.pending) {
+      Json one{{"column", rule.column}};
+      if (rule.equals) one["equals"] = *rule.equals;
+      rules.push_back(one);
+    }
+    out["pending"] = rules;
+  }
   return out;
 }
 
 Json to_json_value(const ResultMapping& m) { return {{"contains", m.contains}, {"account_type", m.account_type}}; }
+
+int version_of(const Json& value) {
+  if (!value.is_number_integer()) reject("version", "is not a whole number");
+  const auto version = value.get<long long>();
+  if (version < RecognizerSet::OLDEST_FILE_VERSION || version > RecognizerSet::NEWEST_FILE_VERSION) {
+    reject("version", std::to_string(version) + " is not supported: this ZUNA reads versions " +
+                          std::to_string(RecognizerSet::OLDEST_FILE_VERSION) + " to " +
+                          std::to_string(RecognizerSet::NEWEST_FILE_VERSION) +
+                          "; update ZUNA or fetch the account types again");
+  }
+  return static_cast<int>(version);
+}
+
+NameCell name_cell_from(const Json& object, const std::string& where) {
+  only_fields(object, where, {"line", "field", "column"});
+  NameCell cell;
+  if (object.contains("column")) {
+    if (object.contains("line") || object.contains("field")) reject(where, "names a column and a line");
+    cell.column = text(object["column"], where + ".column");
+    return cell;
+  }
+  cell.line = count(field(object, where, "line"), where + ".line");
+  cell.field = count(field(object, where, "field"), where + ".field");
+  return cell;
+}
+
+Json to_json_value(const NameCell& cell) {
+  if (cell.column) return {{"column", *cell.column}};
+  return {{"line", cell.line}, {"field", cell.field}};
+}
+
+bool uses_only_v1_fields(const ReadingVariant& v) {
+  return !v.fallback_encoding && v.separator == ';' && !v.header_prefix && !v.headerless &&
+         !v.table_ends_at_empty_record && v.number_notation == NumberNotation::German &&
+         v.date_format == DateFormat::DayFirst && v.amount_columns.empty();
+}
 
 }  // namespace
 
@@ -444,8 +589,12 @@ RecognizerSet RecognizerSet::builtin() {
         {"MLP Banking", "MLP Banking_giro"},
         {"Triodos Bank", "Triodos Bank_giro"},
         {"Volksbank", "Volksbank_giro"}},
-       "unknown_account"},
-      {"standform2_giro", {{"norisbank", "noris_giro"}, {"persönliches", "deutsche_giro"}}, "unknown_account"},
+       "unknown_account",
+       std::nullopt},
+      {"standform2_giro",
+       {{"norisbank", "noris_giro"}, {"persönliches", "deutsche_giro"}},
+       "unknown_account",
+       std::nullopt},
   };
   set.unknown_account_ = "unknown_account";
   return set;
@@ -462,8 +611,7 @@ RecognizerSet RecognizerSet::from_json(std::string_view text_of_file) {
               {"format", "version", "recognizers", "import_info", "full_names", "result_mapping",
                "bank_refinements", "unknown_account"});
   if (text(field(root, "top level", "format"), "format") != "zuna-recognizers") reject("format", "is not zuna-recognizers");
-  const Json& version = field(root, "top level", "version");
-  if (!version.is_number_integer() || version.get<long long>() != FILE_VERSION) reject("version", "is not supported");
+  const int version = version_of(field(root, "top level", "version"));
 
   RecognizerSet set;
   const Json& recognizers = field(root, "top level", "recognizers");
@@ -475,12 +623,12 @@ RecognizerSet RecognizerSet::from_json(std::string_view text_of_file) {
     const std::string where = "recognizer " + r.name;
     const Json& variants = field(object, where, "variants");
     if (!variants.is_array() || variants.empty()) reject(where, "has no variants");
-    for (const auto& v : variants) r.variants.push_back(variant_from(v, where));
+    for (const auto& v : variants) r.variants.push_back(variant_from(v, where, version));
     set.recognizers_.push_back(std::move(r));
   }
   const Json& infos = field(root, "top level", "import_info");
   if (!infos.is_object()) reject("import_info", "is not an object");
-  for (const auto& [type, object] : infos.items()) set.import_infos_[type] = info_from(object, "import_info " + type);
+  for (const auto& [type, object] : infos.items()) set.import_infos_[type] = info_from(object, "import_info " + type, version);
   const Json& names = field(root, "top level", "full_names");
   if (!names.is_object()) reject("full_names", "is not an object");
   for (const auto& [type, name] : names.items()) set.full_names_[type] = text(name, "full_names " + type);
@@ -490,23 +638,41 @@ RecognizerSet RecognizerSet::from_json(std::string_view text_of_file) {
   const Json& refinements = field(root, "top level", "bank_refinements");
   if (!refinements.is_array()) reject("bank_refinements", "is not a list");
   for (const auto& object : refinements) {
-    only_fields(object, "bank_refinements", {"account_type", "words", "otherwise"});
+    only_fields(object, "bank_refinements", {"account_type", "words", "otherwise"}, version, {"cell"});
     BankRefinement b;
     b.account_type = text(field(object, "bank_refinements", "account_type"), "bank_refinements.account_type");
     const Json& words = field(object, "bank_refinements", "words");
     if (!words.is_array()) reject("bank_refinements.words", "is not a list");
     for (const auto& w : words) b.words.push_back(mapping_from(w, "bank_refinements.words"));
     b.otherwise = text(field(object, "bank_refinements", "otherwise"), "bank_refinements.otherwise");
+    if (object.contains("cell")) b.cell = name_cell_from(object["cell"], "bank_refinements.cell");
     set.bank_refinements_.push_back(std::move(b));
   }
   set.unknown_account_ = text(field(root, "top level", "unknown_account"), "unknown_account");
+  if (version == 1) {
+    std::stable_sort(set.recognizers_.begin(), set.recognizers_.end(),
+                     [](const Recognizer& a, const Recognizer& b) { return a.name < b.name; });
+  }
   return set;
+}
+
+int RecognizerSet::file_version() const {
+  const bool sorted = std::is_sorted(recognizers_.begin(), recognizers_.end(),
+                                     [](const Recognizer& a, const Recognizer& b) { return a.name < b.name; });
+  const bool variants_v1 = std::all_of(recognizers_.begin(), recognizers_.end(), [](const Recognizer& r) {
+    return std::all_of(r.variants.begin(), r.variants.end(), uses_only_v1_fields);
+  });
+  const bool infos_v1 = std::all_of(import_infos_.begin(), import_infos_.end(),
+                                    [](const auto& entry) { return entry.second.pending.empty(); });
+  const bool refinements_v1 = std::all_of(bank_refinements_.begin(), bank_refinements_.end(),
+                                          [](const BankRefinement& b) { return !b.cell; });
+  return sorted && variants_v1 && infos_v1 && refinements_v1 ? 1 : 2;
 }
 
 std::string RecognizerSet::to_json() const {
   Json root;
   root["format"] = "zuna-recognizers";
-  root["version"] = FILE_VERSION;
+  root["version"] = file_version();
   Json recognizers = Json::array();
   for (const auto& r : recognizers_) {
     Json variants = Json::array();
@@ -527,7 +693,9 @@ std::string RecognizerSet::to_json() const {
   for (const auto& b : bank_refinements_) {
     Json words = Json::array();
     for (const auto& w : b.words) words.push_back(to_json_value(w));
-    refinements.push_back({{"account_type", b.account_type}, {"words", words}, {"otherwise", b.otherwise}});
+    Json refinement{{"account_type", b.account_type}, {"words", words}, {"otherwise", b.otherwise}};
+    if (b.cell) refinement["cell"] = to_json_value(*b.cell);
+    refinements.push_back(refinement);
   }
   root["bank_refinements"] = refinements;
   root["unknown_account"] = unknown_account_;
@@ -535,13 +703,20 @@ std::string RecognizerSet::to_json() const {
 }
 
 RecognizerSet RecognizerSet::load(const std::filesystem::path& userdata) {
+  std::optional<std::string> refused;
+  return load(userdata, refused);
+}
+
+RecognizerSet RecognizerSet::load(const std::filesystem::path& userdata, std::optional<std::string>& refused) {
+  refused.reset();
   std::ifstream in(userdata / "accountident.zuna", std::ios::binary);
   if (!in) return builtin();
   std::ostringstream content;
   content << in.rdbuf();
   try {
     return from_json(content.str());
-  } catch (const RecognizerFileError&) {
+  } catch (const RecognizerFileError& error) {
+    refused = error.what();
     return builtin();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,8 +13,18 @@
 #include "core/raw_table.hpp"
 #include "import/csv_reader.hpp"
 #include "import/fixup_steps.hpp"
+#include "import/skipped_row.hpp"
 
 namespace zuna::importer {
+
+// A row the bank lists before booking it: it is booked later under other dates or texts, so
+// storing it would count its money twice. Matches when the named column equals `equals`, or,
+// without `equals`, when that column is empty.
+struct PendingRule {
+  std::string column;
+  std::optional<std::string> equals;
+  bool operator==(const PendingRule&) const = default;
+};
 
 // How the importer turns a recognised raw table into booking columns (record "info_<type>").
 struct ImportInfo {
@@ -25,6 +36,7 @@ struct ImportInfo {
   std::vector<std::size_t> new_order;
   std::string account_subtype;
   std::string plot_info;
+  std::vector<PendingRule> pending;
   bool operator==(const ImportInfo&) const = default;
 };
 
@@ -42,9 +54,22 @@ struct Reread {
   bool operator==(const Reread&) const = default;
 };
 
+enum class DateFormat { DayFirst, Iso };
+
 struct ReadingVariant {
   std::string name;
   Encoding encoding = Encoding::Iso8859_15;
+  // Tried when the file is not valid text in `encoding`.
+  std::optional<Encoding> fallback_encoding;
+  char separator = ';';
+  std::optional<std::string> header_prefix;
+  // No header line: the signature names the columns and every row must have their count.
+  bool headerless = false;
+  bool table_ends_at_empty_record = false;
+  NumberNotation number_notation = NumberNotation::German;
+  DateFormat date_format = DateFormat::DayFirst;
+  // Read as amounts after a currency suffix (" €", " EUR") is taken off.
+  std::vector<std::size_t> amount_columns;
   std::size_t skip_leading_lines = 0;
   std::vector<std::size_t> skip_line_numbers;
   std::optional<std::string> header_marker;
@@ -75,11 +100,22 @@ struct ResultMapping {
   bool operator==(const ResultMapping&) const = default;
 };
 
-// Tells banks sharing a layout apart by words in the first field of the file's first line.
+// Where a bank's name stands in its file: a field of a line before the table (both from 0), or
+// the first value of a named column.
+struct NameCell {
+  std::size_t line = 0;
+  std::size_t field = 0;
+  std::optional<std::string> column;
+  bool operator==(const NameCell&) const = default;
+};
+
+// Tells banks sharing a layout apart by words in one cell of the file: the first field of the
+// first line unless `cell` says otherwise.
 struct BankRefinement {
   std::string account_type;
   std::vector<ResultMapping> words;
   std::string otherwise;
+  std::optional<NameCell> cell;
   bool operator==(const BankRefinement&) const = default;
 };
 
@@ -88,6 +124,12 @@ struct Recognition {
   std::string full_name;
   core::RawTable raw;
   ImportInfo info;
+  NumberNotation number_notation = NumberNotation::German;
+  // Per raw row its line in the file; row -> column -> the text of a date cell that is no date.
+  std::vector<std::size_t> row_lines;
+  std::map<std::size_t, std::map<std::size_t, std::string>> unreadable_dates;
+  // Rows that could not be read at all, and text after the table that was not read.
+  std::vector<SkippedRow> skipped;
 };
 
 // A recognizer file that is not a data-only recognizer set of this version.
@@ -105,17 +147,23 @@ class RecognitionError : public Error {
 // Everything ZUNA knows about bank export formats, as data that a recognizer file can replace.
 class RecognizerSet {
  public:
-  static constexpr int FILE_VERSION = 1;
+  // Version 1 files are tried in the order of their recognizers' names, version 2 files in
+  // their own order; a file is written in the lowest version that holds its set.
+  static constexpr int OLDEST_FILE_VERSION = 1;
+  static constexpr int NEWEST_FILE_VERSION = 2;
 
   static RecognizerSet builtin();
   // Throws RecognizerFileError on anything unknown, missing or out of range.
   static RecognizerSet from_json(std::string_view text);
   // userdata/accountident.zuna when it reads as a set, else the built-in set, silently.
   static RecognizerSet load(const std::filesystem::path& userdata);
+  // The same, with the reason the file was not used (none when it was, or when there is none).
+  static RecognizerSet load(const std::filesystem::path& userdata, std::optional<std::string>& refused);
   // Chosen at the first call, so a file changed later takes effect at the next start.
   static const RecognizerSet& for_process(const std::filesystem::path& userdata);
 
   std::string to_json() const;
+  int file_version() const;
   std::vector<std::string> account_types() const;
 
   // Defined with the recognition in account_ident.cpp. Throws RecognitionError.
@@ -132,6 +180,9 @@ class RecognizerSet {
   bool operator==(const RecognizerSet&) const = default;
 
  private:
+  std::string full_name_of(const std::string& account_type,
+                           const std::function<std::optional<std::string>(const BankRefinement&)>& cell_text) const;
+
   std::vector<Recognizer> recognizers_;
   std::map<std::string, ImportInfo> import_infos_;
   std::map<std::string, std::string> full_names_;

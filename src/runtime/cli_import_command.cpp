@@ -3,6 +3,7 @@
 #include "core/language_dictionary.hpp"
 #include "import/import_item.hpp"
 #include "runtime/cli_command.hpp"
+#include "runtime/cli_formats_command.hpp"
 #include "runtime/cli_output.hpp"
 #include "runtime/cli_session.hpp"
 #include "runtime/cli_usage_error.hpp"
@@ -36,6 +37,20 @@ void remember_import_folder(CliSession& session, const std::filesystem::path& fi
   session.save_preferences();
 }
 
+// Rows left out of an imported file are told on standard error, so no file is imported in part
+// without a word.
+void report_left_out(const std::filesystem::path& file, const nlohmann::json& skipped, std::size_t pending,
+                     std::ostream& err) {
+  for (const auto& row : skipped) {
+    err << "zuna-cli: " << file.string() << ", line " << row.at("line").get<std::size_t>() << ": "
+        << row.at("reason").get<std::string>() << "; left out\n";
+  }
+  if (pending > 0) {
+    err << "zuna-cli: " << file.string() << ": " << pending
+        << " pending booking(s) left out; they are imported with a later statement, once the bank has booked them\n";
+  }
+}
+
 // Every file is tried, by the data worker as the window has it done; exit 1 when any failed.
 int command_import(const CliInvocation& inv, std::ostream& out) {
   const auto args = parse_import_arguments(inv.command_args);
@@ -67,9 +82,12 @@ int command_import(const CliInvocation& inv, std::ostream& out) {
       *inv.err << "zuna-cli: " << item.path.string() << ": " << code << ": " << outcome.at("reason").get<std::string>()
                << '\n';
     }
+    const auto skipped = outcome.value("skipped", nlohmann::json::array());
+    const auto pending = outcome.value("pending", std::size_t{0});
+    report_left_out(item.path, skipped, pending, *inv.err);
     if (!args.json) out << item.name << '\t' << result << '\t' << account << '\t' << added << '\n';
     reports.push_back({{"name", item.name}, {"path", item.path.string()}, {"type", item.type}, {"result", result},
-                       {"account", account}, {"added", added}});
+                       {"account", account}, {"added", added}, {"skipped", skipped}, {"pending", pending}});
   }
   if (args.json) print_json({{"files", reports}}, out);
   return any_failed ? 1 : 0;
@@ -84,12 +102,16 @@ std::vector<CliCommand> import_commands() {
              "dataset name, result (ok or the\nerror code), account, bookings added"}},
            "The type is told by \".xlsx\", \".csv\" or \".xml\" in the path. A booking already stored in the\n"
            "dataset is not stored again, whatever category it has now. --json prints\n"
-           "{\"files\": [{\"name\", \"path\", \"type\", \"result\", \"account\", \"added\"}]}. A failed file gets a\n"
-           "line on standard error with its reason; the exit code is then 1. The folder of the files\n"
+           "{\"files\": [{\"name\", \"path\", \"type\", \"result\", \"account\", \"added\", \"skipped\",\n"
+           "\"pending\"}]}: \"skipped\" lists the rows left out as unreadable ({\"line\", \"reason\"}), \"pending\"\n"
+           "counts the bookings left out because the bank has not booked them yet (they come with a\n"
+           "later statement). Both are also told on standard error. A failed file gets a line on\n"
+           "standard error with its reason; the exit code is then 1. The folder of the files\n"
            "becomes the last-used import folder, where an analysis writes its results by default.\n"
            "Error codes: Err00 not a statement file, Err01 not recognised or not readable, Err02 not\n"
            "normalisable, Err03 no amounts, Err04 categorisation failed, Err99 storage failed.",
-           command_import}};
+           command_import},
+          formats_command()};
 }
 
 }  // namespace zuna::runtime

@@ -18,8 +18,18 @@ constexpr auto RECEIVE_TIMEOUT = 150ms;
 constexpr auto REPLY_TAKEN_POLL = 10ms;
 
 nlohmann::json outcome_json(const importer::ImportItem& item, const importer::ImportOutcome& outcome) {
+  auto skipped = nlohmann::json::array();
+  for (const auto& row : outcome.skipped) skipped.push_back({{"line", row.line}, {"reason", row.reason}});
   return {{"name", item.name},       {"code", outcome.code},   {"reason", outcome.reason},
-          {"account", outcome.account}, {"added", outcome.added}};
+          {"account", outcome.account}, {"added", outcome.added}, {"skipped", skipped},
+          {"pending", outcome.pending}};
+}
+
+importer::ImportOutcome failure(std::string reason) {
+  importer::ImportOutcome outcome;
+  outcome.code = "Err99";
+  outcome.reason = std::move(reason);
+  return outcome;
 }
 
 std::vector<std::string> texts_of(const nlohmann::json& list) {
@@ -146,7 +156,7 @@ void DataProcess::import_rawdata(const nlohmann::json& payload) {
     // Whatever stopped the run fails the files it did not reach.
     for (std::size_t i = outcomes.size(); i < items.size(); ++i) {
       datafile_handler_->error_codes[items[i].name] = "Err99";
-      outcomes.push_back(outcome_json(items[i], {"Err99", e.what(), "", 0}));
+      outcomes.push_back(outcome_json(items[i], failure(e.what())));
     }
   }
   reply("rawimport_end", {datafile_handler_->error_codes, payload.at(1), outcomes});

@@ -40,14 +40,34 @@ Json& variant_of(Json& document, const std::string& recognizer) {
   throw std::logic_error("no recognizer " + recognizer);
 }
 
-TEST(RecognizerSet, InstalledFileHoldsTheBuiltInKnowledge) {
-  const auto installed = file_text(std::filesystem::path(ZUNA_SUPPLDATA_DIR_FOR_TESTS) / "accountident.zuna");
-  EXPECT_EQ(RecognizerSet::from_json(installed), RecognizerSet::builtin());
-}
-
 TEST(RecognizerSet, WritingAndReadingKeepsEverything) {
   const RecognizerSet builtin = RecognizerSet::builtin();
+  EXPECT_EQ(builtin_document()["version"], 1);
   EXPECT_EQ(RecognizerSet::from_json(builtin.to_json()), builtin);
+  const auto installed =
+      RecognizerSet::from_json(file_text(std::filesystem::path(ZUNA_SUPPLDATA_DIR_FOR_TESTS) / "accountident.zuna"));
+  EXPECT_EQ(Json::parse(installed.to_json())["version"], 2);
+  EXPECT_EQ(RecognizerSet::from_json(installed.to_json()), installed);
+}
+
+TEST(RecognizerSet, VersionOneFilesAreTriedInTheOrderOfTheirNames) {
+  Json document = builtin_document();
+  std::reverse(document["recognizers"].begin(), document["recognizers"].end());
+  EXPECT_EQ(RecognizerSet::from_json(document.dump()), RecognizerSet::builtin());
+  document["version"] = 2;
+  EXPECT_EQ(RecognizerSet::from_json(document.dump()).recognizers().front().name, "standardbank_format2");
+}
+
+TEST(RecognizerSet, RefusesAVersionItDoesNotKnowSayingWhichItReads) {
+  Json document = builtin_document();
+  document["version"] = 3;
+  try {
+    RecognizerSet::from_json(document.dump());
+    FAIL() << "version 3 was read";
+  } catch (const RecognizerFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("3 is not supported: this ZUNA reads versions 1 to 2"), std::string::npos)
+        << e.what();
+  }
 }
 
 TEST(RecognizerSet, AccountTypesAreTheSupportedList) {
@@ -112,6 +132,36 @@ TEST(RecognizerSet, RejectsFilesThatAreNotADataOnlySetOfThisVersion) {
     EXPECT_THROW(RecognizerSet::from_json(document.dump()), RecognizerFileError);
   }
   EXPECT_THROW(RecognizerSet::from_json("{\"format\": "), RecognizerFileError);
+}
+
+TEST(RecognizerSet, RejectsVersionTwoFieldsThatAreWrongOrInAVersionOneFile) {
+  struct Case {
+    std::string what;
+    int version;
+    std::function<void(Json&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"separator in version 1", 1, [](Json& d) { variant_of(d, "apobank")["separator"] = ","; }},
+      {"pending rule in version 1", 1,
+       [](Json& d) { d["import_info"]["dkb_giro"]["pending"] = Json::array({{{"column", "Buchungstext"}}}); }},
+      {"separator of two signs", 2, [](Json& d) { variant_of(d, "apobank")["separator"] = ";;"; }},
+      {"unknown number notation", 2, [](Json& d) { variant_of(d, "apobank")["number_notation"] = "roman"; }},
+      {"unknown date format", 2, [](Json& d) { variant_of(d, "apobank")["date_format"] = "us"; }},
+      {"empty header prefix", 2, [](Json& d) { variant_of(d, "apobank")["header_prefix"] = ""; }},
+      {"amount column beyond signature", 2, [](Json& d) { variant_of(d, "apobank")["amount_columns"] = {7}; }},
+      {"headerless with a dropped column", 2, [](Json& d) { variant_of(d, "comdirect")["headerless"] = true; }},
+      {"pending column not in the raw header", 2,
+       [](Json& d) { d["import_info"]["dkb_giro"]["pending"] = Json::array({{{"column", "Status"}}}); }},
+      {"name cell with column and line", 2,
+       [](Json& d) { d["bank_refinements"][0]["cell"] = {{"column", "Bankname"}, {"line", 2}}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json document = builtin_document();
+    document["version"] = c.version;
+    c.change(document);
+    EXPECT_THROW(RecognizerSet::from_json(document.dump()), RecognizerFileError);
+  }
 }
 
 TEST(RecognizerSet, LoadFallsBackSilentlyToTheBuiltInSet) {

@@ -25,6 +25,7 @@ IBAN_DKB = "DE27120300001056789012"
 IBAN_SPARKASSE = "DE64860555921100456789"
 IBAN_JOINT = "DE58860950000123456789"
 IBAN_VOLKSBANK = "DE71860956040301234567"
+IBAN_ING = "DE89500105170648489890"
 
 
 @dataclass
@@ -261,6 +262,40 @@ def savings_bookings(rng: random.Random) -> list[Booking]:
                                 "Rechnung 26-1184 Inspektion und Bremsen", -48_760, "DE02860555920087654321",
                                 "WELADE8LXXX"))
     return rows
+
+
+def ing_bookings(rng: random.Random) -> list[Booking]:
+    """Anna's travel and online-shopping account, exported in today's ING layout."""
+    rows: list[Booking] = []
+    for month in range(1, 13):
+        name = MONTH_NAMES[month - 1]
+        rows.append(Booking(workday(dt.date(YEAR, month, 1)), "Gutschrift", ANNA, f"Reisekasse {name}", 15_000,
+                            IBAN_SPARKASSE))
+        rows.append(Booking(random_day(rng, month), "Lastschrift", "VISA Online-Versand",
+                            f"NR XXXX 4025 KAUFUMSATZ {month:02d}/{YEAR}", -cents(rng, 12, 90)))
+        if month in (4, 8):
+            rows.append(Booking(random_day(rng, month), "Lastschrift", "Deutsche Bahn Fernverkehr",
+                                "Fahrkarte Leipzig-Hamburg", -cents(rng, 40, 120)))
+        rows.append(Booking(workday(dt.date(YEAR, month, 20)), "Lastschrift", "Streaming Musik AB",
+                            f"Abo {name} {YEAR}", -1_099))
+    return rows
+
+
+def write_ing(path: Path, rows: list[Booking]) -> None:
+    rows = sorted(rows, key=lambda b: b.day, reverse=True)
+    balance = 80_000 + sum(b.cents for b in rows)
+    lines = [f"Umsatzanzeige;Datei erstellt am: 02.01.{YEAR + 1} 09:12", ";Letztes Update: aktuell", "",
+             f"IBAN;{IBAN_ING}", "Kontoname;Girokonto", "Bank;ING", f"Kunde;{ANNA}",
+             f"Zeitraum;01.01.{YEAR} - 31.12.{YEAR}", f"Saldo;{german_amount(balance)};EUR", "",
+             "Sortierung;Datum absteigend", "",
+             "In der CSV-Datei finden Sie alle bereits gebuchten Umsätze. "
+             "Die vorgemerkten Umsätze werden nicht aufgenommen, auch wenn sie in Ihrem Internetbanking "
+             "angezeigt werden.", "",
+             "Buchung;Wertstellungsdatum;Auftraggeber/Empfänger;Buchungstext;Verwendungszweck;Betrag;Währung"]
+    for b in rows:
+        lines.append(";".join([f"{b.day:%d.%m.%Y}", f"{b.day:%d.%m.%Y}", b.party, b.kind, b.purpose,
+                               german_amount(b.cents), "EUR"]))
+    write_text(path, "\n".join(lines) + "\n", "utf-8")
 
 
 # the joint household account (camt.052)
@@ -538,6 +573,7 @@ def main() -> None:
     write_volksbank(args.out / "volksbank_giro_2026.csv", savings_bookings(rng))
     write_camt(args.out / "gemeinschaftskonto_camt052_2026.xml", joint_entries(rng))
     write_cashbook(args.out / "haushaltsbuch_2026.xlsx", cash_payments(rng))
+    write_ing(args.out / "ing_reisekonto_2026.csv", ing_bookings(rng))  # today's layout, drawn last
     for path in sorted(args.out.iterdir()):
         print(path)
 

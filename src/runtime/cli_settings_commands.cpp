@@ -17,7 +17,9 @@ namespace {
 
 // The refusal's own words, as the windows show them, and where to look.
 [[noreturn]] void report(const SettingsRefusal& refusal, const std::string& listing) {
-  throw Error(refusal.title() + ": " + refusal.what() + " (" + listing + " lists what there is)");
+  using Reason = SettingsRefusal::Reason;
+  const bool about_existing = refusal.reason() != Reason::NoName && refusal.reason() != Reason::TooLong;
+  throw Error(refusal.title() + ": " + refusal.what() + (about_existing ? " (" + listing + " lists what there is)" : ""));
 }
 
 // "SUBCOMMAND ARG..." with exactly the arguments that subcommand takes, or the listing with [--json].
@@ -74,7 +76,8 @@ int command_accounts(const CliInvocation& inv, std::ostream& out) {
   }
   try {
     if (args.action == "add") {
-      out << "added \"" << one_line(editor.add(args.names[0])) << "\"\n";
+      const auto name = editor.add(args.names[0]);
+      out << "added \"" << one_line(name) << "\"\n";
     } else if (args.action == "rename") {
       const auto carried = editor.rename(conn, typed_name(args.names[0]), args.names[1]);
       out << "renamed \"" << args.names[0] << "\" to \"" << args.names[1] << "\": ";

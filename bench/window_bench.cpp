@@ -3,6 +3,7 @@
 // and an in-place category change of two rows. scripts/bench runs it under Xvfb.
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <memory>
@@ -102,12 +103,19 @@ Window& window() {
   return shared;
 }
 
+double peak_rss_mb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 void BM_refresh_of_500000_cached_bookings(benchmark::State& state) {
   auto& w = window();
   for (auto _ : state) {
     w.app->update_filenames("startup");
     process_events();
   }
+  state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 BENCHMARK(BM_refresh_of_500000_cached_bookings)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -229,11 +229,12 @@ void MainApp::show_ready() {
 
 void MainApp::update_filenames(const std::string& purpose) {
   const auto remembered = tree_.selected_name();
-  auto catalog = runtime::DatasetCatalog::load(connection());
   format_.emplace(core::LocaleFormat::for_process_locale());
-  // The view's rows point into the old cache: they go before it does.
+  // The view's rows point into the old cache: they go before it does, and it goes before the
+  // new one is read, so that two copies of every booking are never held at once.
   bookings_.fill(nullptr, nullptr, *format_);
-  catalog_ = std::move(catalog);
+  catalog_ = {};
+  catalog_ = runtime::DatasetCatalog::load(connection());
 
   const SignalBlock quiet(selection_changed_);
   tree_.rebuild(catalog_.datasets);

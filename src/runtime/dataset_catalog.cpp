@@ -19,10 +19,12 @@ core::TransactionTable bookings_of(storage::Connection& conn, const ListedDatase
     }
     return table;
   }
-  for (const auto& row : storage::get_cleaned_data(conn, dataset.name)) {
-    auto booking = storage::booking_columns(row);
-    booking.id = row.id;
-    table.push_back(std::move(booking));
+  auto rows = storage::get_cleaned_data(conn, dataset.name);
+  table.reserve(rows.size());
+  for (auto& row : rows) {
+    const auto id = row.id;
+    table.push_back(storage::booking_columns(std::move(row)));
+    table.back().id = id;
   }
   return table;
 }

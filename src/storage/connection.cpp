@@ -26,7 +26,10 @@ std::string enclosed(std::string_view text, char quote) {
 
 SqlitePtr open_file(const std::filesystem::path& file) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // A connection stays with the thread that opened it: the lock SQLite would otherwise take on
+  // every call costs a tenth of reading a large dataset.
+  const int rc =
+      sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   SqlitePtr db(raw);  // owned before anything can throw
   if (rc != SQLITE_OK) {
     const std::string reason = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);

@@ -52,11 +52,11 @@ TEST_F(CliImportTest, EveryBankFixtureImportsAsItsBank) {
 }
 
 TEST_F(CliImportTest, AFailedFileIsReportedAndTheOthersStillImport) {
-  const auto result = run_cli(global + " import " + bank_fixture("dkb_2023.csv") + " " + bank_fixture("dkb_giro.csv"));
+  const auto result = run_cli(global + " import " + bank_fixture("fyrst_without_marker.csv") + " " + bank_fixture("dkb_giro.csv"));
   EXPECT_EQ(result.exit_code, 1);
   // The console line names the file and its code; the report follows.
-  EXPECT_NE(result.out.find("dkb_2023.csv: Err01: "), std::string::npos) << result.out;
-  EXPECT_TRUE(result.out.ends_with("dkb_2023\tErr01\t\t0\ndkb_giro\tok\tDKB Girokonto\t2\n")) << result.out;
+  EXPECT_NE(result.out.find("fyrst_without_marker.csv: Err01: "), std::string::npos) << result.out;
+  EXPECT_TRUE(result.out.ends_with("fyrst_without_marker\tErr01\t\t0\ndkb_giro\tok\tDKB Girokonto\t2\n")) << result.out;
   const auto again = run_cli(global + " import --json " + bank_fixture("dkb_giro.csv"));
   EXPECT_EQ(again.exit_code, 0);
   EXPECT_EQ(nlohmann::json::parse(again.out)["files"][0]["added"], 0);

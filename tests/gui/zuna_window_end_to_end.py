@@ -122,8 +122,9 @@ def first_start_import_and_close(user_dir):
 
     name = os.path.splitext(os.path.basename(STATEMENT))[0]
     row = wait_for(lambda: child(frame, name, "table cell"), "the imported dataset in the tree")
-    row.select()
+    click(row)
     wait_for(lambda: child(frame, "Total balance:", "label"), "the balance of the selected dataset")
+    change_category_of_first_booking(app, frame, user_dir, name)
 
     choose_menu(frame, "File", "Quit")
     status = wait_exit(process)
@@ -133,6 +134,47 @@ def first_start_import_and_close(user_dir):
         prefs = json.load(prefs_file)
     assert prefs["locale"] == "en_GB.utf-8", prefs
     assert 2 <= prefs["startcount"] <= 1000, prefs
+
+
+def bookings_table(frame):
+    """The list of bookings: the table with a category column."""
+    for table in frame.findChildren(GenericPredicate(roleName="table")):
+        cells = table.queryTable()
+        headers = [cells.getColumnHeader(c).name for c in range(cells.nColumns)]
+        if "Category" in headers and cells.nRows > 0:
+            return table, headers
+    return None
+
+
+def scroll_to_the_right(frame):
+    """As a user drags the horizontal scroll bars: the window is narrow without a window manager."""
+    for bar in frame.findChildren(GenericPredicate(roleName="scroll bar")):
+        if bar.showing and bar.size[0] > bar.size[1]:
+            value = bar.queryValue()
+            value.currentValue = value.maximumValue
+
+
+def change_category_of_first_booking(app, frame, user_dir, dataset):
+    """Picks another category in the drop-down cell of the first booking; zuna-cli finds it stored."""
+    table, headers = wait_for(lambda: bookings_table(frame), "the bookings of the selected dataset")
+    cells = table.queryTable()
+    text = cells.getAccessibleAt(0, headers.index("Transction info")).name
+    category_cell = cells.getAccessibleAt(0, headers.index("Category"))
+    wanted = "Fuel" if category_cell.name == "Groceries" else "Groceries"
+    scroll_to_the_right(frame)
+    click(category_cell)  # selects the row
+    click(category_cell)  # opens the drop-down
+    item = wait_for(lambda: child(app, wanted, "menu item"), "the category " + wanted + " in the drop-down")
+    # The menu of a cell's drop-down takes no synthetic mouse click; its accessible action is the
+    # user's choice.
+    item.doActionNamed("click")
+    wait_for(lambda: cells.getAccessibleAt(0, headers.index("Category")).name == wanted,
+             "the new category in the list")
+
+    listed = subprocess.run([CLI, "--user-dir", user_dir, "bookings", dataset, "--json"],
+                            capture_output=True, text=True, timeout=STEP_TIMEOUT, check=True)
+    stored = [b for b in json.loads(listed.stdout) if b["text"] == text]
+    assert stored and all(b["cat"] == wanted for b in stored), stored
 
 
 def unreadable_database_is_reported(user_dir):

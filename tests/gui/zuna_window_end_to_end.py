@@ -1,7 +1,6 @@
 """The real zuna program driven through the accessibility tree, as a user would.
 
-Run inside `xvfb-run -a dbus-run-session --` with the accessibility bus started (see
-run_end_to_end.sh). Arguments: the zuna program, zuna-cli, a statement file to import.
+Run inside `xvfb-run -a dbus-run-session -- scripts/with-accessibility`. Arguments: the zuna program, zuna-cli, a statement file to import.
 Every wait is bounded; a failure names what did not appear.
 """
 import hashlib

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "import/format_catalog.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zuna::importer {
@@ -70,17 +71,25 @@ TEST(RecognizerSet, RefusesAVersionItDoesNotKnowSayingWhichItReads) {
   }
 }
 
+// The installed list is what the account-type update compares and shows: the types that
+// `zuna-cli formats` lists from the installed recognizer file, the built-in ones among them.
 TEST(RecognizerSet, AccountTypesAreTheSupportedList) {
+  const std::filesystem::path suppldata(ZUNA_SUPPLDATA_DIR_FOR_TESTS);
   std::vector<std::string> listed;
-  std::stringstream line(file_text(std::filesystem::path(ZUNA_SUPPLDATA_DIR_FOR_TESTS) / "supported_acctypes.txt"));
+  std::stringstream line(file_text(suppldata / "supported_acctypes.txt"));
   for (std::string type; std::getline(line, type, ',');) {
     while (!type.empty() && (type.back() == '\n' || type.back() == '\r')) type.pop_back();
     listed.push_back(type);
   }
-  auto known = RecognizerSet::builtin().account_types();
   std::sort(listed.begin(), listed.end());
-  std::sort(known.begin(), known.end());
-  EXPECT_EQ(known, listed);
+  std::vector<std::string> installed;
+  const auto set = RecognizerSet::from_json(file_text(suppldata / "accountident.zuna"));
+  for (const auto& type : supported_account_types(set)) installed.push_back(type.account_type);
+  std::sort(installed.begin(), installed.end());
+  EXPECT_EQ(installed, listed);
+  auto builtin = RecognizerSet::builtin().account_types();
+  std::sort(builtin.begin(), builtin.end());
+  EXPECT_TRUE(std::includes(listed.begin(), listed.end(), builtin.begin(), builtin.end()));
 }
 
 TEST(RecognizerSet, BuiltInImportInfoMatchesItsRecognizers) {

@@ -89,8 +89,9 @@ int read_booking_columns(const Statement& st, Row& row) {
 }
 
 template <typename Row, typename ReadExtra>
-std::vector<Row> read_rows(Statement& st, ReadExtra read_extra) {
+std::vector<Row> read_rows(Statement& st, ReadExtra read_extra, std::size_t expected_rows = 0) {
   std::vector<Row> rows;
+  rows.reserve(expected_rows);
   while (st.step()) {
     Row row;
     read_extra(st, row, read_booking_columns(st, row));
@@ -467,15 +468,18 @@ std::size_t add_cleaned_data(Connection& conn, const std::vector<Account_data>& 
 }
 
 std::vector<Account_data> get_cleaned_data(Connection& conn, std::string_view filename) {
+  // A join would let SQLite scan every booking; the dataset ids come first this way.
+  const std::string of_dataset = " FROM cleaned_data WHERE datafile_id IN (SELECT id FROM datafiles WHERE filename = ?1)";
   Transaction tx(conn, Transaction::Kind::Read);
-  Statement st(conn,
-               "SELECT id, " + booking_columns_with("datafile_id") +
-                   // A join would let SQLite scan every booking; the dataset ids come first this way.
-                   " FROM cleaned_data WHERE datafile_id IN (SELECT id FROM datafiles WHERE filename = ?1) "
-                   "ORDER BY time1 DESC, id");
+  // Counted first, through the index: a growing list would move every row read so far again and again.
+  Statement count(conn, "SELECT count(*)" + of_dataset);
+  count.bind(1, filename);
+  const auto expected_rows = count.step() ? static_cast<std::size_t>(count.column_int(0)) : 0;
+  Statement st(conn, "SELECT id, " + booking_columns_with("datafile_id") + of_dataset + " ORDER BY time1 DESC, id");
   st.bind(1, filename);
   auto rows = read_rows<Account_data>(
-      st, [](const Statement& s, Account_data& row, int next) { row.datafile_id = s.optional_int(next); });
+      st, [](const Statement& s, Account_data& row, int next) { row.datafile_id = s.optional_int(next); },
+      expected_rows);
   tx.commit();
   return rows;
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "support/cli_runner.hpp"
@@ -60,6 +64,31 @@ TEST_F(CliImportTest, AFailedFileIsReportedAndTheOthersStillImport) {
   const auto again = run_cli(global + " import --json " + bank_fixture("dkb_giro.csv"));
   EXPECT_EQ(again.exit_code, 0);
   EXPECT_EQ(nlohmann::json::parse(again.out)["files"][0]["added"], 0);
+}
+
+// A row the importer cannot read and a booking the bank has not booked yet stay out of the
+// dataset, and the user is told about each, on standard error and in the JSON report.
+TEST_F(CliImportTest, AnUnreadableRowAndAPendingBookingAreLeftOutAndReported) {
+  const std::string file = std::string(ZUNA_TEST_FIXTURES_DIR) + "/import/layouts/dkb_giro_pending_and_malformed.csv";
+  const auto result = test::run_cli_streams(global + " import --json '" + file + "'");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const auto report = nlohmann::json::parse(result.out)["files"][0];
+  EXPECT_EQ(report["result"], "ok");
+  EXPECT_EQ(report["account"], "DKB Girokonto");
+  EXPECT_EQ(report["skipped"], nlohmann::json::parse(R"([{"line": 8, "reason": "amount \"zwanzig\" is no number"}])"));
+  EXPECT_EQ(report["pending"], 1);
+  EXPECT_NE(result.err.find(file + ", line 8: amount \"zwanzig\" is no number; left out"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find(file + ": 1 pending booking(s) left out"), std::string::npos) << result.err;
+
+  const auto stored = run_cli(global + " bookings dkb_giro_pending_and_malformed --json");
+  ASSERT_EQ(stored.exit_code, 0) << stored.out;
+  std::vector<std::pair<std::string, double>> bookings;
+  for (const auto& booking : nlohmann::json::parse(stored.out)) bookings.emplace_back(booking["text"], booking["val"]);
+  const std::vector<std::pair<std::string, double>> expected = {
+      {"Arbeitgeber GmbH || Erika Muster || Gehalt November", 1000.0},
+      {"Erika Muster || Backstube Lindner || Brot und Kuchen", -62.3}};
+  EXPECT_EQ(bookings, expected);
 }
 
 }  // namespace

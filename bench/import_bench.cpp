@@ -1,13 +1,16 @@
 // Importing a 100,000-booking DKB current-account statement end to end: recognition,
 // normalisation, categorisation with 300 search strings and the classifier, storage with the
-// raw table; into an empty database and into one that holds 1,000,000 bookings. And the
-// recognition of a damaged 50 MB file whose first line is nothing but separators.
+// raw table; into an empty database and into one that holds 1,000,000 bookings, with the
+// built-in recognizers and with the installed recognizer file, which tries today's layouts after
+// them. The recognition of a damaged 50 MB file whose first line is nothing but separators, and
+// the rejection of statements in a layout nobody writes.
 #include <benchmark/benchmark.h>
 
 #include <glib.h>
 
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "temp_folder.hpp"
 #include "classify/classification_process.hpp"
@@ -34,15 +37,22 @@ std::string word(std::mt19937& rng) {
   return w;
 }
 
+constexpr const char* DKB_HEADER =
+    "\"Buchungstag\";\"Wertstellung\";\"Buchungstext\";\"Auftraggeber / Begünstigter\";\"Verwendungszweck\";"
+    "\"Kontonummer\";\"BLZ\";\"Betrag (EUR)\";\"Gläubiger-ID\";\"Mandatsreferenz\";\"Kundenreferenz\";\n";
+// One column name off from DKB's, so every recognizer reads as far as it ever would.
+constexpr const char* UNKNOWN_HEADER =
+    "\"Buchungstag\";\"Wertstellung\";\"Buchungstext\";\"Auftraggeber / Begünstigter\";\"Verwendungszweck\";"
+    "\"Kontonummer\";\"BLZ\";\"Betrag\";\"Gläubiger-ID\";\"Mandatsreferenz\";\"Kundenreferenz\";\n";
+
 // The statement as the bank writes it: UTF-8 text converted to ISO-8859-15 on the way out.
-void write_dkb_statement(const std::filesystem::path& file) {
+void write_dkb_statement(const std::filesystem::path& file, const char* header = DKB_HEADER, int bookings = BOOKINGS) {
   std::mt19937 rng(11);
   std::string text =
       "\"Kontonummer:\";\"DE12120300001234567890 / Girokonto\";\n\n\"Von:\";\"01.01.2015\";\n\"Bis:\";\"31.12.2024\";\n"
-      "\"Kontostand vom 31.12.2024:\";\"2.345,67 EUR\";\n\n"
-      "\"Buchungstag\";\"Wertstellung\";\"Buchungstext\";\"Auftraggeber / Begünstigter\";\"Verwendungszweck\";"
-      "\"Kontonummer\";\"BLZ\";\"Betrag (EUR)\";\"Gläubiger-ID\";\"Mandatsreferenz\";\"Kundenreferenz\";\n";
-  for (int i = 0; i < BOOKINGS; ++i) {
+      "\"Kontostand vom 31.12.2024:\";\"2.345,67 EUR\";\n\n";
+  text += header;
+  for (int i = 0; i < bookings; ++i) {
     const year_month_day day(sys_days(2015y / January / 1) + days(static_cast<int>(rng() % 3650)));
     char date[16];
     std::snprintf(date, sizeof date, "%02u.%02u.%04d", static_cast<unsigned>(day.day()),
@@ -89,12 +99,20 @@ void fill_with_bookings(zuna::storage::Connection& conn) {
   }
 }
 
-void import_statement(benchmark::State& state, bool with_stored_bookings) {
+// Read like the data worker reads it from the user-data folder, but a file that does not load
+// fails the benchmark instead of falling back to the built-in set.
+zuna::importer::RecognizerSet installed_recognizers() {
+  std::ifstream in(std::filesystem::path(ZUNA_SUPPLDATA_DIR_FOR_BENCH) / "accountident.zuna", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return zuna::importer::RecognizerSet::from_json(text.str());
+}
+
+void import_statement(benchmark::State& state, bool with_stored_bookings, const zuna::importer::RecognizerSet& recognizers) {
   zuna::bench::TempFolder folder;
   const auto statement = folder.path() / "Umsätze DKB.csv";
   write_dkb_statement(statement);
   const zuna::core::LanguageDictionary dictionary;
-  const auto recognizers = zuna::importer::RecognizerSet::builtin();
   int run = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -116,10 +134,23 @@ void import_statement(benchmark::State& state, bool with_stored_bookings) {
   }
 }
 
-void BM_import_100k_dkb_into_empty_database(benchmark::State& state) { import_statement(state, false); }
+void BM_import_100k_dkb_into_empty_database(benchmark::State& state) {
+  import_statement(state, false, zuna::importer::RecognizerSet::builtin());
+}
 BENCHMARK(BM_import_100k_dkb_into_empty_database)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-void BM_import_100k_dkb_into_1m_bookings(benchmark::State& state) { import_statement(state, true); }
+// Budget: within 10 % of the built-in recognizers' time above.
+void BM_import_100k_dkb_into_empty_database_installed_recognizers(benchmark::State& state) {
+  import_statement(state, false, installed_recognizers());
+}
+BENCHMARK(BM_import_100k_dkb_into_empty_database_installed_recognizers)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+
+void BM_import_100k_dkb_into_1m_bookings(benchmark::State& state) {
+  import_statement(state, true, zuna::importer::RecognizerSet::builtin());
+}
 BENCHMARK(BM_import_100k_dkb_into_1m_bookings)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // Every format gives the header up at its first field that cannot match, so this costs about
@@ -142,6 +173,35 @@ void BM_recognise_50mb_first_line_of_separators(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_recognise_50mb_first_line_of_separators)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// Budget: under 50 ms with the installed recognizers. Every recognizer reads the whole file, so
+// the cost grows with its size: a year of bookings, and as many as the DKB file above.
+void reject_unknown_layout(benchmark::State& state, const zuna::importer::RecognizerSet& recognizers) {
+  zuna::bench::TempFolder folder;
+  const auto unknown = folder.path() / "unknown.csv";
+  write_dkb_statement(unknown, UNKNOWN_HEADER, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    try {
+      recognizers.account_info_identifier(unknown);
+      state.SkipWithError("the file of no known layout was recognised");
+    } catch (const zuna::importer::RecognitionError&) {
+    }
+  }
+}
+
+void BM_reject_unknown_layout(benchmark::State& state) {
+  reject_unknown_layout(state, zuna::importer::RecognizerSet::builtin());
+}
+BENCHMARK(BM_reject_unknown_layout)->Arg(1'000)->Arg(BOOKINGS)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_reject_unknown_layout_installed_recognizers(benchmark::State& state) {
+  reject_unknown_layout(state, installed_recognizers());
+}
+BENCHMARK(BM_reject_unknown_layout_installed_recognizers)
+    ->Arg(1'000)
+    ->Arg(BOOKINGS)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 }  // namespace
 

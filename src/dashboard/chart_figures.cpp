@@ -1,5 +1,8 @@
 #include "dashboard/chart_figures.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "dashboard/dash_layout.hpp"
 
 namespace zuna::dashboard {
@@ -12,6 +15,16 @@ Json with_title(Json layout, const std::string& title) {
 }
 
 }  // namespace
+
+double amount_tick_step(double low, double high) {
+  constexpr double TEMPLATE_STEP = 500.0;
+  const double span = std::abs(high - low);
+  if (!std::isfinite(span) || span <= TEMPLATE_STEP * MAX_AMOUNT_TICKS) return TEMPLATE_STEP;
+  const double power = std::pow(10.0, std::floor(std::log10(span / MAX_AMOUNT_TICKS)));
+  for (const double factor : {1.0, 2.0, 5.0, 10.0})
+    if (span / (factor * power) <= MAX_AMOUNT_TICKS) return factor * power;
+  return 10.0 * power;
+}
 
 std::string_view bar_colour(std::size_t position, std::size_t count) {
   return BARPLOT_COLORS[(count - 1 - position) % BARPLOT_COLORS.size()];
@@ -35,6 +48,13 @@ Json month_figure(const SortedData& sorted, const Json& month_template, double a
                 {"hoverinfo", "text"},
                 {"showlegend", false}};
   Json layout = month_template;
+  double low = std::min(average, 0.0);
+  double high = std::max(average, 0.0);
+  for (const auto& month : sorted.months) {
+    low = std::min(low, month.sum);
+    high = std::max(high, month.sum);
+  }
+  layout["yaxis"]["dtick"] = amount_tick_step(low, high);
   layout["shapes"] = Json::array({{{"type", "line"},
                                    {"xref", "paper"},
                                    {"x0", 0},

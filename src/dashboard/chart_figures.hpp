@@ -24,6 +24,12 @@ Json bar_figure(const ClickedData& data, const Json& bar_template, const core::D
 // Slices in list order from 135 degrees; small slices (share below 0.1) pulled out further.
 Json pie_figure(const ClickedData& data, const Json& pie_template);
 
+// The step between amount ticks of the month chart: 500 as the template has it, or the next
+// step of 1, 2 or 5 times a power of ten that keeps the span from `low` to `high` to at most
+// MAX_AMOUNT_TICKS steps, so that tick labels never crowd.
+inline constexpr double MAX_AMOUNT_TICKS = 10.0;
+double amount_tick_step(double low, double high);
+
 // The colour of the bar at list position `position` of `count` bars.
 std::string_view bar_colour(std::size_t position, std::size_t count);
 

@@ -22,6 +22,8 @@ namespace {
 using core::text;
 
 constexpr const char* PICTURE_FILE = "ZUNA-Progress_pic.png";
+// Far more tabs than anyone keeps open on one dashboard.
+constexpr std::size_t MAX_PAGES = 64;
 
 std::string with_html_breaks(std::string name) {
   for (auto at = name.find('\n'); at != std::string::npos; at = name.find('\n', at + 4)) name.replace(at, 1, "<br>");
@@ -141,6 +143,26 @@ const std::string& as_text(const Json& value, const char* what) {
   return value.get_ref<const std::string&>();
 }
 
+// Month names as the process locale writes them, for the chart axes and the calendars.
+Json page_locale(const core::LocaleFormat& locale, const std::string& language) {
+  Json months = Json::array();
+  Json short_months = Json::array();
+  for (unsigned month = 1; month <= 12; ++month) {
+    months.push_back(locale.month_full(month));
+    short_months.push_back(locale.month_abbrev(month));
+  }
+  return {{"name", language == "deu" ? "de" : "en"},
+          {"months", std::move(months)},
+          {"shortMonths", std::move(short_months)},
+          {"decimal", locale.decimal_point()},
+          {"thousands", " "}};
+}
+
+// The dictionary section of the page has no text for it.
+std::string no_bookings_text(const std::string& language) {
+  return language == "deu" ? "Dieser Datensatz enthält keine Buchungen." : "This dataset holds no bookings.";
+}
+
 double sum_of(const std::vector<NamedSum>& list) {
   double total = 0.0;
   for (const auto& entry : list) total += entry.sum;
@@ -165,12 +187,15 @@ DashApp::DashApp(core::MessageChannel& dashqueue, OpenDatabase open_database, co
       langdict_class_(std::move(langdict_class)),
       locale_(std::move(locale)),
       language_(core::working_language(locale_.locale_name())),
+      page_states_(MAX_PAGES),
       templates_(locale_, langdict_class_) {
   update_data();
   std::vector<std::string> names;
   for (const auto& [name, bookings] : *account_data_) names.push_back(name);
   page_.emplace("ZUNA Dashboard", page_layout(langdict_class_, names, picture_data_address(suppldata)));
+  page_->set_locale(page_locale(locale_, language_));
   register_handlers();
+  page_->on_page_closed([this](const std::string& page_id) { page_states_.drop(page_id); });
 }
 
 void DashApp::update_data() {
@@ -199,9 +224,9 @@ std::shared_ptr<const core::TransactionTable> DashApp::dataset(const std::string
   return found->second;
 }
 
-DashApp::Subset DashApp::subset(Position position) const {
-  const std::lock_guard lock(mutex_);
-  return data_subsets_[static_cast<std::size_t>(position)];
+Subset DashApp::subset(const std::string& page_id, Position position) {
+  return page_states_.with(page_id,
+                           [&](PageState& page) { return page.data_subsets[static_cast<std::size_t>(position)]; });
 }
 
 MonthHoverFormat DashApp::month_hover_format() const {
@@ -213,7 +238,9 @@ Json DashApp::render_maintabsubheader(const std::string& main_tab) const {
 }
 
 Json DashApp::render_date_selection(const std::string& dataset_name, const Json& compare_values) const {
-  return date_selection(langdict_class_, date_bounds(*dataset(dataset_name)), contains_compare(compare_values));
+  const auto bounds = date_bounds(*dataset(dataset_name));
+  if (!bounds.first) return no_bookings_note(no_bookings_text(language_));
+  return date_selection(langdict_class_, bounds, contains_compare(compare_values));
 }
 
 Json DashApp::format_sum_selection(double amount) const { return sum_heading(locale_, amount); }
@@ -230,15 +257,14 @@ Json DashApp::month_chart(Position position, const SortedData& sorted) const {
                             chart);
 }
 
-Json DashApp::render_plots(Position position, const std::string& dataset_name, const std::string& main_tab,
-                           const std::string& chart_type, const Json& start_date, const Json& end_date) {
+Json DashApp::render_plots(const std::string& page_id, Position position, const std::string& dataset_name,
+                           const std::string& main_tab, const std::string& chart_type, const Json& start_date,
+                           const Json& end_date) {
   const auto bookings = dataset(dataset_name);
   const auto categories_now = categories();
   const Subset subset_now{bookings, bookings_between(*bookings, parse_picker_date(start_date), parse_picker_date(end_date))};
-  {
-    const std::lock_guard lock(mutex_);
-    data_subsets_[static_cast<std::size_t>(position)] = subset_now;
-  }
+  page_states_.with(page_id,
+                    [&](PageState& page) { page.data_subsets[static_cast<std::size_t>(position)] = subset_now; });
   const auto sorted = sort_data(subset_now.bookings, Level::MainCategory, *categories_now, month_hover_format());
   if (main_tab == "month-data") return month_chart(position, sorted);
 
@@ -250,18 +276,21 @@ Json DashApp::render_plots(Position position, const std::string& dataset_name, c
   return chart_area_content(langdict_class_, caption, format_sum_selection(total), chart);
 }
 
-ClickedData DashApp::prepare_clicked_data(const Json& click_data, const std::string& main_tab,
-                                          Position position) const {
-  const auto subset_now = subset(position);
+ClickedData DashApp::prepare_clicked_data(const std::string& page_id, const Json& click_data,
+                                          const std::string& main_tab, Position position) {
+  const auto subset_now = subset(page_id, position);
   return dashboard::prepare_clicked_data(subset_now.bookings, click_data, main_tab, *categories(), langdict_class_, locale_);
 }
 
-Json DashApp::click_bar(Position position, const Json& click_data, const std::string& main_tab) const {
-  return bar_figure(prepare_clicked_data(click_data, main_tab, position), templates_.BARPLOT_LAYOUT, langdict_class_);
+Json DashApp::click_bar(const std::string& page_id, Position position, const Json& click_data,
+                        const std::string& main_tab) {
+  return bar_figure(prepare_clicked_data(page_id, click_data, main_tab, position), templates_.BARPLOT_LAYOUT,
+                    langdict_class_);
 }
 
-Json DashApp::click_pie(Position position, const Json& click_data, const std::string& main_tab) const {
-  return pie_figure(prepare_clicked_data(click_data, main_tab, position), templates_.PIEPLOT_LAYOUT);
+Json DashApp::click_pie(const std::string& page_id, Position position, const Json& click_data,
+                        const std::string& main_tab) {
+  return pie_figure(prepare_clicked_data(page_id, click_data, main_tab, position), templates_.PIEPLOT_LAYOUT);
 }
 
 std::vector<std::string> DashApp::sorted_dataset_names() const {
@@ -273,38 +302,46 @@ std::vector<std::string> DashApp::sorted_dataset_names() const {
 
 // The answer has been taken: reload, and finish the hand-shake even when the reload fails, so
 // that the button comes back instead of waiting for an answer that was already taken.
-void DashApp::reload_after_answer(long clicks) {
+void DashApp::reload_after_answer(const std::string& page_id, long clicks) {
+  const auto finish = [&] {
+    page_states_.with(page_id, [&](PageState& page) {
+      page.clicknum_update_start = clicks;
+      page.update_started = false;
+    });
+  };
   try {
     update_data();
   } catch (const std::exception& e) {
     std::cerr << "dashboard: reload failed: " << e.what() << '\n';
-    const std::lock_guard lock(mutex_);
-    clicknum_update_start_ = clicks;
-    update_started_ = false;
+    finish();
     throw;
   }
-  const std::lock_guard lock(mutex_);
-  clicknum_update_start_ = clicks;
-  update_started_ = false;
+  finish();
 }
 
-DashApp::UpdateButtonState DashApp::update_button_action(const Json& n_clicks, const Json& /*n_intervals*/) {
+// Each page counts its own clicks, so the hand-shake compares them with its own last reload.
+DashApp::UpdateButtonState DashApp::update_button_action(const std::string& page_id, const Json& n_clicks,
+                                                         const Json& /*n_intervals*/) {
   const long clicks = click_count(n_clicks);
+  enum class Step { Rest, Request, Poll };
+  const auto step = page_states_.with(page_id, [&](PageState& page) {
+    if (clicks != page.clicknum_update_start + 1) return Step::Rest;
+    if (page.update_started) return Step::Poll;
+    page.update_started = true;
+    return Step::Request;
+  });
   bool answer_taken = false;
-  bool updating = false;
-  {
+  if (step == Step::Request) {
     const std::lock_guard lock(mutex_);
-    updating = clicks == clicknum_update_start_ + 1;
-    if (updating && !update_started_) {
-      dashqueue_.send({"dashboard_updaterequest", ""});
-      update_started_ = true;
-    } else if (updating) {
-      const auto message = dashqueue_.receive(std::chrono::milliseconds(0));
-      answer_taken = message && message->key.find("getupdate") != std::string::npos;
-    }
+    dashqueue_.send({"dashboard_updaterequest", ""});
+  } else if (step == Step::Poll) {
+    const std::lock_guard lock(mutex_);
+    const auto message = dashqueue_.receive(std::chrono::milliseconds(0));
+    answer_taken = message && message->key.find("getupdate") != std::string::npos;
   }
-  if (answer_taken) reload_after_answer(clicks);
+  if (answer_taken) reload_after_answer(page_id, clicks);
 
+  const bool updating = step != Step::Rest;
   UpdateButtonState state;
   state.button_disabled = updating;
   state.button_text = text(langdict_class_, "update_button", updating ? 1 : 0);
@@ -335,8 +372,9 @@ void DashApp::register_handlers() {
                        {"update-button", "children"},
                        {"interval-component", "disabled"},
                        {"account-picker", "options"}},
-                      [this](const std::vector<Json>& in) {
-                        auto state = update_button_action(in[0], in[1]);
+                      nullptr,
+                      [this](const std::string& page_id, const std::vector<Json>& in) {
+                        auto state = update_button_action(page_id, in[0], in[1]);
                         return std::vector<Json>{state.button_disabled, state.button_text, state.timer_disabled,
                                                  std::move(state.options)};
                       }});
@@ -352,8 +390,9 @@ void DashApp::register_chart_area_handler(Position position) {
                        {picker, "start_date"},
                        {picker, "end_date"}},
                       {{"sub-tabs-" + where, "children"}},
-                      [this, position](const std::vector<Json>& in) {
-                        return std::vector<Json>{render_plots(position, as_text(in[0], "dataset"),
+                      nullptr,
+                      [this, position](const std::string& page_id, const std::vector<Json>& in) {
+                        return std::vector<Json>{render_plots(page_id, position, as_text(in[0], "dataset"),
                                                               as_text(in[1], "main tab"), as_text(in[2], "chart type"),
                                                               in[3], in[4])};
                       }});
@@ -366,14 +405,16 @@ void DashApp::register_click_handlers(Position position) {
   page_->add_handler({"click_" + where + "bar",
                       {{bar, "clickData"}, {"main-tabs", "value"}},
                       {{bar, "figure"}},
-                      [this, position](const std::vector<Json>& in) {
-                        return std::vector<Json>{click_bar(position, in[0], as_text(in[1], "main tab"))};
+                      nullptr,
+                      [this, position](const std::string& page_id, const std::vector<Json>& in) {
+                        return std::vector<Json>{click_bar(page_id, position, in[0], as_text(in[1], "main tab"))};
                       }});
   page_->add_handler({"click_" + where + "pie",
                       {{pie, "clickData"}, {"main-tabs", "value"}},
                       {{pie, "figure"}},
-                      [this, position](const std::vector<Json>& in) {
-                        return std::vector<Json>{click_pie(position, in[0], as_text(in[1], "main tab"))};
+                      nullptr,
+                      [this, position](const std::string& page_id, const std::vector<Json>& in) {
+                        return std::vector<Json>{click_pie(page_id, position, in[0], as_text(in[1], "main tab"))};
                       }});
 }
 

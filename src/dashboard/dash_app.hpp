@@ -18,14 +18,17 @@
 #include "dashboard/chart_templates.hpp"
 #include "dashboard/clicked_data.hpp"
 #include "dashboard/page.hpp"
+#include "dashboard/page_states.hpp"
 #include "dashboard/sort_data.hpp"
 #include "storage/connection.hpp"
 
 namespace zuna::dashboard {
 
 // The dashboard page with its data: every shown dataset in memory, the chart handlers, and the
-// update hand-shake with the interface over the dashboard channel. Handlers may run on several
-// threads at once; they never read the database. A handler given an unknown dataset throws.
+// update hand-shake with the interface over the dashboard channel. The subsets and the
+// hand-shake are kept per page, so browser tabs never see each other's data. Handlers may run
+// on several threads at once; they never read the database. A handler given an unknown dataset
+// throws.
 class DashApp {
  public:
   using OpenDatabase = std::function<storage::Connection()>;
@@ -33,13 +36,6 @@ class DashApp {
   using AccountData = std::vector<std::pair<std::string, std::shared_ptr<const core::TransactionTable>>>;
 
   enum class Position { Central, Left, Right };
-
-  // The bookings of the last chart area of a position: a date range of a dataset, which stays
-  // alive as long as a subset refers to it, also across a reload.
-  struct Subset {
-    std::shared_ptr<const core::TransactionTable> dataset;
-    std::span<const core::Booking> bookings;
-  };
 
   struct UpdateButtonState {
     bool button_disabled = false;
@@ -64,12 +60,14 @@ class DashApp {
   Json format_sum_selection(double amount) const;
   // Filters the dataset to the picker's dates (a missing date leaves that side open), keeps the
   // subset for the position's click handlers and gives the chart area's content.
-  Json render_plots(Position position, const std::string& dataset, const std::string& main_tab,
-                    const std::string& chart_type, const Json& start_date, const Json& end_date);
-  ClickedData prepare_clicked_data(const Json& click_data, const std::string& main_tab, Position position) const;
-  Json click_bar(Position position, const Json& click_data, const std::string& main_tab) const;
-  Json click_pie(Position position, const Json& click_data, const std::string& main_tab) const;
-  UpdateButtonState update_button_action(const Json& n_clicks, const Json& n_intervals);
+  Json render_plots(const std::string& page_id, Position position, const std::string& dataset,
+                    const std::string& main_tab, const std::string& chart_type, const Json& start_date,
+                    const Json& end_date);
+  ClickedData prepare_clicked_data(const std::string& page_id, const Json& click_data, const std::string& main_tab,
+                                   Position position);
+  Json click_bar(const std::string& page_id, Position position, const Json& click_data, const std::string& main_tab);
+  Json click_pie(const std::string& page_id, Position position, const Json& click_data, const std::string& main_tab);
+  UpdateButtonState update_button_action(const std::string& page_id, const Json& n_clicks, const Json& n_intervals);
 
   const ChartTemplates& templates() const { return templates_; }
   std::shared_ptr<const AccountData> account_data() const;
@@ -77,14 +75,14 @@ class DashApp {
 
  private:
   std::shared_ptr<const core::TransactionTable> dataset(const std::string& name) const;
-  Subset subset(Position position) const;
+  Subset subset(const std::string& page_id, Position position);
   MonthHoverFormat month_hover_format() const;
   Json month_chart(Position position, const SortedData& sorted) const;
   std::vector<std::string> sorted_dataset_names() const;
   void register_handlers();
   void register_chart_area_handler(Position position);
   void register_click_handlers(Position position);
-  void reload_after_answer(long clicks);
+  void reload_after_answer(const std::string& page_id, long clicks);
 
   core::MessageChannel& dashqueue_;
   OpenDatabase open_database_;
@@ -95,9 +93,7 @@ class DashApp {
   mutable std::mutex mutex_;
   std::shared_ptr<const AccountData> account_data_;
   std::shared_ptr<const CategoryTable> categories_;
-  std::array<Subset, 3> data_subsets_;
-  bool update_started_ = false;
-  long clicknum_update_start_ = 0;
+  PageStates page_states_;
 
   ChartTemplates templates_;
   std::optional<Page> page_;

@@ -163,6 +163,11 @@ Json date_selection(const core::DictSection& texts, const DateBounds& bounds, bo
                                                     column(texts, "right", bounds, right_style)})}});
 }
 
+Json no_bookings_note(const std::string& note) {
+  return element("Div", {{"style", {{"text-align", "center"}, {"margin", "auto"}, {"margin-top", "15px"}}},
+                         {"children", element("P", {{"id", "no-bookings-note"}, {"children", note}})}});
+}
+
 Json sum_heading(const core::LocaleFormat& locale, double amount) {
   return element("H3", {{"children", locale.currency(amount)},
                         {"style",

@@ -31,6 +31,10 @@ Json maintab_subheader(const core::DictSection& texts, const std::string& main_t
 
 Json date_selection(const core::DictSection& texts, const DateBounds& bounds, bool compare);
 
+// Shown instead of pickers and charts for a dataset without bookings, which would only draw
+// empty charts on an arbitrary time axis.
+Json no_bookings_note(const std::string& note);
+
 Json sum_heading(const core::LocaleFormat& locale, double amount);
 
 // The content of a chart area: caption and total, the period note, then the chart element.

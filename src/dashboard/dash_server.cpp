@@ -7,11 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -74,53 +70,6 @@ std::string html_escape(std::string_view text) {
   return out;
 }
 
-std::string content_type_of(const std::filesystem::path& file) {
-  static const std::pair<const char*, const char*> TYPES[] = {
-      {".js", "text/javascript; charset=utf-8"}, {".mjs", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},       {".html", "text/html; charset=utf-8"},
-      {".json", JSON_TYPE},                      {".txt", "text/plain; charset=utf-8"},
-      {".svg", "image/svg+xml"},                 {".png", "image/png"},
-      {".jpg", "image/jpeg"},                    {".ico", "image/x-icon"},
-      {".woff", "font/woff"},                    {".woff2", "font/woff2"},
-      {".map", JSON_TYPE}};
-  const auto extension = lower(file.extension().string());
-  for (const auto& [ext, type] : TYPES)
-    if (extension == ext) return type;
-  return "application/octet-stream";
-}
-
-bool is_inside(const std::filesystem::path& folder, const std::filesystem::path& file) {
-  const auto [folder_end, file_it] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
-  return folder_end == folder.end() && file_it != file.end();
-}
-
-// Only plain relative paths below the folder; symbolic links may not lead out of it.
-std::optional<std::filesystem::path> resolve_asset(const std::filesystem::path& folder,
-                                                   const std::string& relative) {
-  if (relative.empty() || relative.find('\\') != std::string::npos ||
-      relative.find('\0') != std::string::npos)
-    return std::nullopt;
-  const std::filesystem::path rel(relative);
-  if (rel.has_root_path()) return std::nullopt;
-  for (const auto& part : rel)
-    if (part == "..") return std::nullopt;
-  std::error_code ec;
-  const auto base = std::filesystem::canonical(folder, ec);
-  if (ec) return std::nullopt;
-  const auto file = std::filesystem::canonical(base / rel, ec);
-  if (ec || !is_inside(base, file) || !std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-  return file;
-}
-
-std::optional<std::string> read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(content).str();
-}
-
 std::string dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 void reply_json(httplib::Response& res, int status, const Json& body) {
@@ -140,6 +89,16 @@ std::set<std::string, std::less<>> handler_names_of(const Page& page) {
   return names;
 }
 
+// A response of known length goes out as it is: httplib would otherwise compress every text
+// file again on every request, seconds of work for the plotly bundle, pointless on loopback.
+void send_uncompressed(httplib::Response& res, std::shared_ptr<const std::string> body, const std::string& type) {
+  const auto size = body->size();
+  res.set_content_provider(size, type, [body = std::move(body)](std::size_t offset, std::size_t length,
+                                                                 httplib::DataSink& sink) {
+    return sink.write(body->data() + offset, length);
+  });
+}
+
 std::vector<std::string> style_sheets_in(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -154,7 +113,7 @@ std::vector<std::string> style_sheets_in(const std::filesystem::path& folder) {
 
 DashServer::DashServer(const Page& page, std::filesystem::path assets_folder)
     : page_(page),
-      assets_folder_(std::move(assets_folder)),
+      static_files_(std::move(assets_folder)),
       handler_names_(handler_names_of(page)),
       server_(std::make_unique<LoopbackServer>()) {
   server_->set_socket_options(reuse_address_only);
@@ -227,7 +186,7 @@ void DashServer::stop() {
 
 void DashServer::serve_shell(httplib::Response& res) const {
   res.set_header("Cache-Control", "no-store");
-  res.set_content(html_shell(), "text/html; charset=utf-8");
+  send_uncompressed(res, std::make_shared<const std::string>(html_shell()), "text/html; charset=utf-8");
 }
 
 std::string DashServer::html_shell() const {
@@ -236,10 +195,11 @@ std::string DashServer::html_shell() const {
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
       html_escape(page_.title()) + "</title>\n";
   std::vector<std::string> sheets{"vendor/flatpickr.min.css"};
-  for (auto& name : style_sheets_in(assets_folder_)) sheets.push_back(std::move(name));
-  for (const auto& sheet : sheets) html += "<link rel=\"stylesheet\" href=\"/assets/" + html_escape(sheet) + "\">\n";
+  for (auto& name : style_sheets_in(static_files_.folder())) sheets.push_back(std::move(name));
+  for (const auto& sheet : sheets)
+    html += "<link rel=\"stylesheet\" href=\"" + html_escape(asset_url(sheet)) + "\">\n";
   for (const char* script : {"vendor/plotly.min.js", "vendor/flatpickr.min.js", "zuna_page.js"})
-    html += std::string("<script src=\"/assets/") + script + "\" defer></script>\n";
+    html += "<script src=\"" + html_escape(asset_url(script)) + "\" defer></script>\n";
   html += "</head>\n<body>\n<div id=\"zuna-root\"></div>\n</body>\n</html>\n";
   return html;
 }
@@ -261,19 +221,29 @@ void DashServer::serve_handler(const httplib::Request& req, httplib::Response& r
   }
 }
 
+// A versioned address names one content for ever, so the browser keeps it without asking
+// again; a plain address is checked against its ETag.
+std::string DashServer::asset_url(const std::string& relative) const {
+  const auto file = static_files_.get(relative);
+  return "/assets/" + relative + (file ? "?v=" + file->version : "");
+}
+
 void DashServer::serve_asset(const httplib::Request& req, httplib::Response& res) const {
-  const auto file = resolve_asset(assets_folder_, req.matches[1]);
+  const auto file = static_files_.get(req.matches[1]);
   if (!file) {
     res.status = 404;
     return;
   }
-  auto content = read_file(*file);
-  if (!content) {
-    res.status = 404;
+  const auto etag = "\"" + file->version + "\"";
+  res.set_header("ETag", etag);
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Cache-Control", req.get_param_value("v") == file->version ? "public, max-age=31536000, immutable"
+                                                                             : "no-cache");
+  if (req.get_header_value("If-None-Match").find(etag) != std::string::npos) {
+    res.status = 304;
     return;
   }
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_content(std::move(*content), content_type_of(*file));
+  send_uncompressed(res, std::shared_ptr<const std::string>(file, &file->content), file->content_type);
 }
 
 }  // namespace zuna::dashboard

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dashboard/page.hpp"
+#include "dashboard/static_files.hpp"
 
 namespace httplib {
 class Server;
@@ -42,9 +43,10 @@ class DashServer {
   void serve_handler(const httplib::Request& req, httplib::Response& res) const;
   void serve_asset(const httplib::Request& req, httplib::Response& res) const;
   std::string html_shell() const;
+  std::string asset_url(const std::string& relative) const;
 
   const Page& page_;
-  std::filesystem::path assets_folder_;
+  StaticFiles static_files_;
   std::set<std::string, std::less<>> handler_names_;
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;

@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dashboard/page_element.hpp"
@@ -19,12 +20,17 @@ struct PropertyRef {
 // Gets the current values of its inputs, in the order of `inputs`, and returns one value per
 // output, in the order of `outputs`. Throwing means failure: the outputs stay as they were.
 using HandlerFunction = std::function<std::vector<Json>(const std::vector<Json>& inputs)>;
+// As HandlerFunction, for a handler whose state belongs to the browser page that calls it.
+using PageHandlerFunction =
+    std::function<std::vector<Json>(const std::string& page_id, const std::vector<Json>& inputs)>;
 
+// Exactly one of `run` and `run_in_page` is set.
 struct Handler {
   std::string name;
   std::vector<PropertyRef> inputs;
   std::vector<PropertyRef> outputs;
   HandlerFunction run;
+  PageHandlerFunction run_in_page = nullptr;
 };
 
 class HandlerFailed : public std::runtime_error {
@@ -33,8 +39,9 @@ class HandlerFailed : public std::runtime_error {
 };
 
 // A one-page application: the element tree shown when the page loads and the handlers bound
-// to element properties. The browser keeps the page's state and asks the server to run
-// handlers; the server keeps no per-browser state, so several tabs may use one page.
+// to element properties. Every loaded page (browser tab) gets its own page id and sends it
+// with each handler call, so handlers that keep state keep it per page; when a page is gone
+// its state is dropped through the closed-page callback.
 class Page {
  public:
   Page(std::string title, Json layout);
@@ -42,18 +49,28 @@ class Page {
   void add_handler(Handler handler);
 
   const std::string& title() const { return title_; }
-  // {"title", "layout", "handlers": [{"name", "inputs": [[id, property]...], "outputs": [...]}]}
+  // The language of charts and calendars: {"name": "de", "months": [12 full names],
+  // "shortMonths": [12 abbreviations], "decimal", "thousands"}; without it the browser's defaults.
+  void set_locale(Json locale) { locale_ = std::move(locale); }
+  // {"title", "layout", "handlers": [{"name", "inputs": [[id, property]...], "outputs": [...]}]},
+  // and "locale" when one is set.
   Json describe() const;
   // Runs the named handler. Throws HandlerFailed when it is unknown, gets the wrong number of
   // inputs, fails, or returns the wrong number of outputs. Safe to call from several threads
   // when the handlers are.
-  std::vector<Json> run(const std::string& name, const std::vector<Json>& inputs) const;
+  std::vector<Json> run(const std::string& name, const std::vector<Json>& inputs,
+                        const std::string& page_id = {}) const;
+
+  void on_page_closed(std::function<void(const std::string& page_id)> callback);
+  void close_page(const std::string& page_id) const;
 
  private:
   std::string title_;
   Json layout_;
+  Json locale_;
   std::map<std::string, Handler, std::less<>> handlers_;
   std::vector<std::string> order_;
+  std::function<void(const std::string&)> page_closed_;
 };
 
 }  // namespace zuna::dashboard

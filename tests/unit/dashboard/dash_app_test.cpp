@@ -301,10 +301,13 @@ TEST_F(DashAppTest, ComparisonGivesTwoColumnsWithTheFullRange) {
   EXPECT_NO_THROW(by_id(both, "sub-tabs-right"));
 }
 
-TEST_F(DashAppTest, CashBookWithoutBookingsShowsEmptyChartsInsteadOfFailing) {
+TEST_F(DashAppTest, CashBookWithoutBookingsShowsANoteAndItsHandlersStillAnswer) {
   make();
-  const auto selection = run("render_date_selection", {"aa_Haushaltsbuch", Json::array()});
-  EXPECT_EQ(by_id(selection, "date-picker-central")["props"]["start_date"], nullptr);
+  for (const auto& compare : {Json::array(), Json::array({"compare"})}) {
+    const auto selection = run("render_date_selection", {"aa_Haushaltsbuch", compare});
+    EXPECT_EQ(by_id(selection, "no-bookings-note")["props"]["children"], "Dieser Datensatz enthält keine Buchungen.");
+    EXPECT_EQ(selection.dump().find("date-picker"), std::string::npos) << "no empty pickers or charts";
+  }
   for (const char* tab : {"month-data", "cost-data", "income-data"}) {
     SCOPED_TRACE(tab);
     const auto area = run("render_centralplots", {"aa_Haushaltsbuch", tab, "bar-chart", nullptr, nullptr});
@@ -390,6 +393,53 @@ TEST_F(DashAppTest, UpdateHandShakeThroughTheChannel) {
   expect_state(press(2, 5), true);
   EXPECT_EQ(interface_end.receive(milliseconds(100))->key, "dashboard_updaterequest");
   no_message();
+}
+
+}  // namespace
+}  // namespace zuna::dashboard
+
+namespace zuna::dashboard {
+namespace {
+
+// Two tabs with different datasets, clicking alternately: each draws from its own subset.
+TEST_F(DashAppTest, EveryPageKeepsItsOwnSubsetsUntilItIsClosed) {
+  make();
+  const auto in_page = [&](const std::string& page_id, const std::string& name, const std::vector<Json>& inputs) {
+    return app->page().run(name, inputs, page_id).at(0);
+  };
+  const std::vector<Json> example = {"zz_beispiel.csv", "cost-data", "bar-chart", nullptr, nullptr};
+  const std::vector<Json> energy = {"strom.csv", "cost-data", "bar-chart", nullptr, nullptr};
+  in_page("tab-a", "render_centralplots", example);
+  in_page("tab-b", "render_centralplots", energy);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(in_page("tab-a", "click_centralbar", {nullptr, "cost-data"})["data"][0]["y"],
+              Json::array({"Q", "R", "S"}));
+    EXPECT_EQ(in_page("tab-b", "click_centralbar", {nullptr, "cost-data"})["data"][0]["y"], Json::array({"Wohnen"}));
+  }
+  app->page().close_page("tab-a");
+  EXPECT_TRUE(in_page("tab-a", "click_centralbar", {nullptr, "cost-data"})["data"][0]["y"].empty())
+      << "a closed page starts afresh";
+  EXPECT_EQ(in_page("tab-b", "click_centralbar", {nullptr, "cost-data"})["data"][0]["y"], Json::array({"Wohnen"}));
+}
+
+// A page opened after another page's update counts its clicks from 0: its first click starts an update.
+TEST_F(DashAppTest, APageOpenedAfterAnUpdateStartsTheNextWithOneClick) {
+  make();
+  const auto press = [&](const std::string& page_id, int clicks, int ticks) {
+    return app->page().run("update_button_action", {clicks, ticks}, page_id).at(0).get<bool>();
+  };
+  EXPECT_TRUE(press("first", 1, 0));
+  ASSERT_EQ(interface_end.receive(milliseconds(100))->key, "dashboard_updaterequest");
+  interface_end.send({"dashboard_getupdate", ""});
+  EXPECT_TRUE(press("first", 1, 1));
+  EXPECT_FALSE(press("first", 1, 2));
+
+  EXPECT_FALSE(press("second", 0, 0));
+  EXPECT_TRUE(press("second", 1, 0));
+  const auto request = interface_end.receive(milliseconds(100));
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->key, "dashboard_updaterequest");
 }
 
 }  // namespace

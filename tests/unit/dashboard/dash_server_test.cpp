@@ -139,8 +139,8 @@ TEST_F(DashServerTest, ShellHasTheTitleTheStyleSheetsAndTheScriptsInOrder) {
   EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
   const auto& html = res->body;
   EXPECT_THAT(html, HasSubstr("<title>Budget &amp; &lt;more&gt;</title>"));
-  for (const char* sheet : {"vendor/flatpickr.min.css", "own.css", "extra.css"})
-    EXPECT_THAT(html, HasSubstr(std::string("<link rel=\"stylesheet\" href=\"/assets/") + sheet + "\">"));
+  for (const char* sheet : {"vendor/flatpickr.min.css", "own.css?v=", "extra.css?v="})
+    EXPECT_THAT(html, HasSubstr(std::string("<link rel=\"stylesheet\" href=\"/assets/") + sheet));
   EXPECT_THAT(html, Not(HasSubstr("nested.css")));
   const auto plotly = html.find("/assets/vendor/plotly.min.js");
   const auto flatpickr = html.find("/assets/vendor/flatpickr.min.js");
@@ -264,6 +264,51 @@ TEST_F(DashServerTest, AssetsAreServedOnlyFromInsideTheAssetsFolder) {
       EXPECT_THAT(res->body, Not(HasSubstr("SECRET")));
       EXPECT_THAT(res->body, Not(HasSubstr("root:")));
     }
+  }
+}
+
+// The shell names each file by a versioned address that the browser may keep for ever; a plain
+// address is revalidated by its ETag. Nothing is compressed, whatever the browser accepts.
+TEST_F(DashServerTest, AssetsAreCachedByVersionOrEtagAndNeverCompressed) {
+  auto http = client();
+  const auto shell = http.Get("/");
+  ASSERT_TRUE(shell);
+  const auto at = shell->body.find("/assets/zuna_page.js?v=");
+  ASSERT_NE(at, std::string::npos);
+  const auto url = shell->body.substr(at, shell->body.find('"', at) - at);
+  const auto version = url.substr(url.find("?v=") + 3);
+
+  const httplib::Headers accept_all = {{"Accept-Encoding", "br, gzip, deflate"}};
+  const auto versioned = http.Get(url, accept_all);
+  ASSERT_TRUE(versioned);
+  EXPECT_EQ(versioned->status, 200);
+  EXPECT_EQ(versioned->body, "page script");
+  EXPECT_EQ(versioned->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+  EXPECT_EQ(versioned->get_header_value("ETag"), "\"" + version + "\"");
+  EXPECT_FALSE(versioned->has_header("Content-Encoding"));
+
+  struct CacheCase {
+    const char* path;
+    std::string if_none_match;
+    int status;
+    const char* cache_control;
+  };
+  const CacheCase cases[] = {
+      {"/assets/zuna_page.js", "", 200, "no-cache"},
+      {"/assets/zuna_page.js", "\"" + version + "\"", 304, "no-cache"},
+      {"/assets/zuna_page.js?v=0000000000000000", "", 200, "no-cache"},
+      {"/assets/zuna_page.js", "\"0000000000000000\"", 200, "no-cache"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.if_none_match);
+    auto headers = accept_all;
+    if (!c.if_none_match.empty()) headers.emplace("If-None-Match", c.if_none_match);
+    const auto res = http.Get(c.path, headers);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    EXPECT_EQ(res->body, c.status == 200 ? "page script" : "");
+    EXPECT_EQ(res->get_header_value("Cache-Control"), c.cache_control);
+    EXPECT_FALSE(res->has_header("Content-Encoding"));
   }
 }
 

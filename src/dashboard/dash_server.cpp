@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <iostream>
 #include <stdexcept>
@@ -99,6 +100,26 @@ void send_uncompressed(httplib::Response& res, std::shared_ptr<const std::string
   });
 }
 
+std::string lower_case(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// Any web page the user visits can make the browser post here; only the dashboard's own page may
+// run a handler. A call without either header does not come from a web page.
+bool from_own_page(const httplib::Request& req) {
+  if (req.has_header("Origin"))
+    return lower_case(req.get_header_value("Origin")) == "http://" + lower_case(req.get_header_value("Host"));
+  if (req.has_header("Sec-Fetch-Site")) return req.get_header_value("Sec-Fetch-Site") == "same-origin";
+  return true;
+}
+
+// A page of another site can send a form or plain text without asking first, but not JSON.
+bool has_json_body(const httplib::Request& req) {
+  const auto type = lower_case(req.get_header_value("Content-Type"));
+  return type.rfind("application/json", 0) == 0;
+}
+
 std::vector<std::string> style_sheets_in(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -144,7 +165,7 @@ void DashServer::register_routes() {
     } catch (...) {
     }
     std::cerr << "dashboard: " << req.method << ' ' << req.path << " failed: " << what << '\n';
-    reply_error(res, 500, what);
+    reply_error(res, 500, "internal error: the dashboard's standard error names it");
   });
   server_->Get("/", [this](const httplib::Request&, httplib::Response& res) { serve_shell(res); });
   server_->Get("/_page", [this](const httplib::Request&, httplib::Response& res) { serve_page(res); });
@@ -207,6 +228,8 @@ std::string DashServer::html_shell() const {
 void DashServer::serve_page(httplib::Response& res) const { reply_json(res, 200, page_.describe()); }
 
 void DashServer::serve_handler(const httplib::Request& req, httplib::Response& res) const {
+  if (!from_own_page(req)) return reply_error(res, 403, "handlers answer only to the dashboard's own page");
+  if (!has_json_body(req)) return reply_error(res, 415, "a handler takes a JSON body (application/json)");
   const std::string name = req.matches[1];
   if (!handler_names_.contains(name)) return reply_error(res, 404, "unknown handler " + name);
   const auto body = Json::parse(req.body, nullptr, false);

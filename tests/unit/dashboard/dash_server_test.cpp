@@ -185,6 +185,38 @@ TEST_F(DashServerTest, HandlerRequestsAnswerOutputsOrAnError) {
   }
 }
 
+TEST_F(DashServerTest, HandlersAnswerOnlyTheDashboardsOwnPageAndOnlyJson) {
+  struct CallerCase {
+    httplib::Headers headers;
+    const char* content_type;
+    int status;
+  };
+  const CallerCase cases[] = {
+      {{{"Host", "localhost:4242"}, {"Origin", "http://localhost:4242"}}, "application/json", 200},
+      {{{"Host", "127.0.0.1:4242"}, {"Origin", "http://127.0.0.1:4242"}}, "application/json; charset=utf-8", 200},
+      {{{"Host", "localhost:4242"}, {"Sec-Fetch-Site", "same-origin"}}, "application/json", 200},
+      {{{"Host", "localhost:4242"}}, "application/json", 200},  // not from a web page
+      {{{"Host", "localhost:4242"}, {"Origin", "http://evil.example"}}, "application/json", 403},
+      {{{"Host", "localhost:4242"}, {"Origin", "http://localhost:8080"}}, "application/json", 403},
+      {{{"Host", "localhost:4242"}, {"Origin", "null"}}, "application/json", 403},
+      {{{"Host", "localhost:4242"}, {"Sec-Fetch-Site", "cross-site"}}, "application/json", 403},
+      {{{"Host", "localhost:4242"}, {"Sec-Fetch-Site", "same-site"}}, "application/json", 403},
+      {{{"Host", "localhost:4242"}}, "text/plain", 415},
+      {{{"Host", "localhost:4242"}}, "application/x-www-form-urlencoded", 415},
+  };
+  auto http = client();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.content_type) + " " + c.headers.begin()->second + " " +
+                 (c.headers.size() > 1 ? std::next(c.headers.begin())->second : ""));
+    const auto res = http.Post("/_handler/double", c.headers, R"({"inputs": [21]})", c.content_type);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(Json::parse(res->body), (Json{{"outputs", {42}}}));
+    }
+  }
+}
+
 TEST_F(DashServerTest, HandlersRunAtTheSameTime) {
   auto meet = [this] { return client().Post("/_handler/meet", R"({"inputs": []})", "application/json"); };
   auto first = std::async(std::launch::async, meet);

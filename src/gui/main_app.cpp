@@ -9,7 +9,9 @@
 #include <random>
 
 #include "core/locale_settings.hpp"
+#include "gui/acc_settings_window.hpp"
 #include "gui/basic_settings_window.hpp"
+#include "gui/cats_settings_window.hpp"
 #include "gui/main_functions.hpp"
 #include "gui/main_menu.hpp"
 #include "gui/picture_files.hpp"
@@ -130,8 +132,8 @@ void MainApp::register_actions() {
   actions_->add_action("quit", [this] { close_window(); });
   actions_->add_action("basicset", [this] { basic_settings(); });
   actions_->add_action("resdir", [this] { mfunc->open_resdir_browser(); });
-  actions_->add_action("setcats", later("Meine Kategorien", "My categories"));
-  actions_->add_action("accnames", later("Meine Konten", "My accounts"));
+  actions_->add_action("setcats", [this] { category_settings(); });
+  actions_->add_action("accnames", [this] { account_settings(); });
   actions_->add_action("acctypes", later("Unterstützte Kontotypen", "Supported account types"));
   actions_->add_action("about", later("Über ZUNA", "About ZUNA"));
   actions_->add_action("chglog", later("Changelog", "Changelog"));
@@ -357,6 +359,35 @@ void MainApp::basic_settings() {
                             [this](const std::string& locale, const std::string& plots, bool close_proc) {
                               mfunc->apply_basesettings(locale, plots, close_proc);
                             });
+}
+
+void MainApp::account_settings() {
+  try {
+    AccSettingsWindow::open(
+        *this, connection(), mfunc->account_names, dictionary(),
+        [this](std::vector<std::string> names) {
+          mfunc->account_names = std::move(names);
+          update_dropdowns();
+          update_filenames("accounts_update");
+        });
+  } catch (const std::exception& e) {
+    connection_.reset();
+    report_database_failure(e);
+  }
+}
+
+void MainApp::category_settings() {
+  try {
+    CatsSettingsWindow::open(
+        *this, connection(), state_.lang_choice, dictionary(),
+        [this] {
+          update_dropdowns();
+          update_filenames("cats_update");
+        });
+  } catch (const std::exception& e) {
+    connection_.reset();
+    report_database_failure(e);
+  }
 }
 
 void MainApp::donate_popup() {

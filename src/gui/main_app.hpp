@@ -47,6 +47,8 @@ class MainApp : public Gtk::Window {
   void update_filenames(const std::string& purpose);
   void update_dropdowns();
   void basic_settings();
+  void account_settings();
+  void category_settings();
   void donate_popup();
   // Saves the preferences, removes the session data, ends the program with the status.
   void close_window(int status = 0);

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <chrono>
 #include <iostream>
+#include <random>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -120,6 +121,15 @@ bool has_json_body(const httplib::Request& req) {
   return type.rfind("application/json", 0) == 0;
 }
 
+// Unguessable, so that no page can act for another.
+std::string new_page_id() {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::random_device random;
+  std::string id;
+  for (int i = 0; i < 32; ++i) id += DIGITS[random() % 16];
+  return id;
+}
+
 std::vector<std::string> style_sheets_in(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -169,6 +179,7 @@ void DashServer::register_routes() {
   });
   server_->Get("/", [this](const httplib::Request&, httplib::Response& res) { serve_shell(res); });
   server_->Get("/_page", [this](const httplib::Request&, httplib::Response& res) { serve_page(res); });
+  server_->Post("/_page/close", [this](const httplib::Request& req, httplib::Response& res) { close_page(req, res); });
   server_->Post("/_handler/([^/]+)",
                 [this](const httplib::Request& req, httplib::Response& res) { serve_handler(req, res); });
   server_->Get("/assets/(.+)", [this](const httplib::Request& req, httplib::Response& res) { serve_asset(req, res); });
@@ -219,24 +230,52 @@ std::string DashServer::html_shell() const {
   for (auto& name : style_sheets_in(static_files_.folder())) sheets.push_back(std::move(name));
   for (const auto& sheet : sheets)
     html += "<link rel=\"stylesheet\" href=\"" + html_escape(asset_url(sheet)) + "\">\n";
-  for (const char* script : {"vendor/plotly.min.js", "vendor/flatpickr.min.js", "zuna_page.js"})
+  // de.js: flatpickr's German calendar texts.
+  for (const char* script : {"vendor/plotly.min.js", "vendor/flatpickr.min.js", "vendor/de.js", "zuna_page.js"})
     html += "<script src=\"" + html_escape(asset_url(script)) + "\" defer></script>\n";
   html += "</head>\n<body>\n<div id=\"zuna-root\"></div>\n</body>\n</html>\n";
   return html;
 }
 
-void DashServer::serve_page(httplib::Response& res) const { reply_json(res, 200, page_.describe()); }
+// Every page gets an id of its own, under which the server keeps that page's state.
+void DashServer::serve_page(httplib::Response& res) const {
+  auto description = page_.describe();
+  description["page_id"] = new_page_id();
+  reply_json(res, 200, description);
+}
+
+bool DashServer::refuse_foreign_call(const httplib::Request& req, httplib::Response& res) const {
+  if (!from_own_page(req)) {
+    reply_error(res, 403, "handlers answer only to the dashboard's own page");
+    return true;
+  }
+  if (!has_json_body(req)) {
+    reply_error(res, 415, "a handler takes a JSON body (application/json)");
+    return true;
+  }
+  return false;
+}
+
+void DashServer::close_page(const httplib::Request& req, httplib::Response& res) const {
+  if (refuse_foreign_call(req, res)) return;
+  const auto body = Json::parse(req.body, nullptr, false);
+  if (body.is_object() && body.contains("page_id") && body["page_id"].is_string())
+    page_.close_page(body["page_id"].get<std::string>());
+  res.status = 204;
+}
 
 void DashServer::serve_handler(const httplib::Request& req, httplib::Response& res) const {
-  if (!from_own_page(req)) return reply_error(res, 403, "handlers answer only to the dashboard's own page");
-  if (!has_json_body(req)) return reply_error(res, 415, "a handler takes a JSON body (application/json)");
+  if (refuse_foreign_call(req, res)) return;
   const std::string name = req.matches[1];
   if (!handler_names_.contains(name)) return reply_error(res, 404, "unknown handler " + name);
   const auto body = Json::parse(req.body, nullptr, false);
-  if (body.is_discarded() || !body.is_object() || !body.contains("inputs") || !body["inputs"].is_array())
+  if (body.is_discarded() || !body.is_object() || !body.contains("inputs") || !body["inputs"].is_array() ||
+      (body.contains("page_id") && !body["page_id"].is_string()))
     return reply_error(res, 400, name + ": the request body must be {\"inputs\": [...]}");
+  // Callers other than a page (scripts, benchmarks) share the state kept without a page id.
+  const auto page_id = body.value("page_id", std::string());
   try {
-    const auto outputs = page_.run(name, body["inputs"].get<std::vector<Json>>());
+    const auto outputs = page_.run(name, body["inputs"].get<std::vector<Json>>(), page_id);
     reply_json(res, 200, Json{{"outputs", outputs}});
   } catch (const HandlerFailed& e) {
     std::cerr << "dashboard: " << e.what() << '\n';

@@ -41,6 +41,9 @@ class DashServer {
   void serve_shell(httplib::Response& res) const;
   void serve_page(httplib::Response& res) const;
   void serve_handler(const httplib::Request& req, httplib::Response& res) const;
+  void close_page(const httplib::Request& req, httplib::Response& res) const;
+  // Answers and returns true for a call that did not come from the dashboard's own page as JSON.
+  bool refuse_foreign_call(const httplib::Request& req, httplib::Response& res) const;
   void serve_asset(const httplib::Request& req, httplib::Response& res) const;
   std::string html_shell() const;
   std::string asset_url(const std::string& relative) const;

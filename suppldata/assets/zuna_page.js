@@ -15,6 +15,8 @@
   const lastApplied = new Map();   // "id.prop" -> sequence number of the result it shows
   const runsThisBatch = new Map();
   let sequence = 0;
+  let pageId = "";                 // issued with the page; the server keeps this tab's state under it
+  let localeName = null;           // registered with plotly and flatpickr when the page names one
   let loaded = false;
   let pumpQueued = false;
 
@@ -271,7 +273,7 @@
           minDate: dayOf(props.min_date_allowed),
           maxDate: dayOf(props.max_date_allowed),
           defaultDate: [dayOf(props.start_date), dayOf(props.end_date)].filter(Boolean),
-          locale: { rangeSeparator: " – " },
+          locale: { ...(localeName && flatpickr.l10ns?.[localeName] || {}), rangeSeparator: " – " },
           onChange: (dates, _text, picker) => {
             if (dates.length !== 2) return;
             record.props.start_date = picker.formatDate(dates[0], "Y-m-d");
@@ -322,7 +324,7 @@
         record.drawn = record.props.figure;
         const figure = record.props.figure || {};
         Plotly.react(record.plot, figure.data || [], figure.layout || {},
-          { displaylogo: false, responsive: true }).then(() => {
+          { displaylogo: false, responsive: true, ...(localeName ? { locale: localeName } : {}) }).then(() => {
           if (record.clickBound) return;
           record.clickBound = true;
           record.plot.on("plotly_click", (event) => {
@@ -489,7 +491,7 @@
     fetch("/_handler/" + encodeURIComponent(handler.name), {
       method: "POST",
       headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ inputs }),
+      body: JSON.stringify({ page_id: pageId, inputs }),
     })
       .then((response) => response.json().catch(() => ({})).then((body) => {
         if (!response.ok || !Array.isArray(body.outputs)) {
@@ -522,6 +524,17 @@
 
   // ---- start
 
+  function useLocale(locale) {
+    if (!locale || typeof locale.name !== "string") return;
+    localeName = locale.name;
+    if (typeof Plotly !== "object") return;
+    const format = {};
+    for (const key of ["months", "shortMonths", "decimal", "thousands"]) {
+      if (locale[key] !== undefined) format[key] = locale[key];
+    }
+    Plotly.register({ moduleType: "locale", name: locale.name, dictionary: {}, format });
+  }
+
   async function load() {
     setIdle(false);
     const root = document.getElementById("zuna-root") || document.body;
@@ -535,6 +548,8 @@
       return;
     }
     if (description.title) document.title = description.title;
+    pageId = typeof description.page_id === "string" ? description.page_id : "";
+    useLocale(description.locale);
     handlers = (description.handlers || []).map((h) => ({ name: h.name, inputs: h.inputs || [], outputs: h.outputs || [] }));
     const created = [];
     renderChildren(root, description.layout, created);
@@ -549,6 +564,15 @@
     props: (id) => (elements.has(id) ? clone(elements.get(id).props) : null),
     ids: () => [...elements.keys()],
   };
+
+  // A page kept for the back button may come back and keep its state; any other page is gone.
+  window.addEventListener("pagehide", (event) => {
+    if (event.persisted || !pageId) return;
+    fetch("/_page/close", {
+      method: "POST", keepalive: true, headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ page_id: pageId }),
+    }).catch(() => {});
+  });
 
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", load);
   else load();

@@ -133,3 +133,52 @@ test("the update button goes through the hand-shake and comes back to rest", asy
   assert.equal((await props(page, "interval-component")).disabled, true);
   await context.close();
 });
+
+test("the German page writes German month names on the month axis", async () => {
+  const { page, context } = await freshPage({ width: 1600, height: 1000 });
+  const ticks = (await page.locator("#central-monthplot .xtick text").allTextContents()).join(" ");
+  assert.match(ticks, /Mär|Mai|Okt|Dez/, ticks);
+  assert.doesNotMatch(ticks, /Mar|May|Oct|Dec/, ticks);
+  await context.close();
+});
+
+test("two tabs with different datasets each keep their own drill-down", async () => {
+  const first = await freshPage();
+  const second = await freshPage();
+  await second.page.selectOption("#account-picker", { label: "sparkasse_giro_2026" });
+  await waitForIdle(second.page);
+  const drillDown = async (page) => {
+    await page.click(".zuna-tab >> text=Ausgaben");
+    await waitForIdle(page);
+    const count = await page.locator("#central-barplot .trace.bars .point path").count();
+    await clickBar(page, "central-barplot", count - 1);
+    return {
+      title: await chartTitle(page, "central-barplot"),
+      bars: await page.locator("#central-barplot .trace.bars .point path").count(),
+    };
+  };
+  const firstView = await drillDown(first.page);
+  const secondView = await drillDown(second.page);
+  // Back and into the largest main category again in the first tab, after the second one clicked.
+  await clickBar(first.page, "central-barplot", 0);
+  assert.equal(await chartTitle(first.page, "central-barplot"), "Hauptkategorien");
+  const count = await first.page.locator("#central-barplot .trace.bars .point path").count();
+  await clickBar(first.page, "central-barplot", count - 1);
+  assert.equal(await chartTitle(first.page, "central-barplot"), firstView.title);
+  assert.equal(await first.page.locator("#central-barplot .trace.bars .point path").count(), firstView.bars);
+  assert.equal(await chartTitle(second.page, "central-barplot"), secondView.title);
+  await first.context.close();
+  await second.context.close();
+});
+
+test("a page opened after an update starts the next update with its first click", async () => {
+  for (let round = 0; round < 2; round += 1) {
+    const { page, context } = await freshPage();
+    await page.click("#update-button");
+    await page.waitForFunction(() => document.getElementById("update-button").textContent === "Lade Daten",
+      null, { timeout: 5000 });
+    await page.waitForFunction(
+      () => document.getElementById("update-button").textContent === "Daten aktualisieren", null, { timeout: 15000 });
+    await context.close();
+  }
+});

@@ -150,13 +150,21 @@ TEST_F(DashServerTest, ShellHasTheTitleTheStyleSheetsAndTheScriptsInOrder) {
   EXPECT_LT(flatpickr, runtime);
 }
 
-TEST_F(DashServerTest, PageDescriptionIsTheDescribedPageNeverCached) {
-  const auto res = client().Get("/_page");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 200);
-  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json; charset=utf-8");
-  EXPECT_EQ(res->get_header_value("Cache-Control"), "no-store");
-  EXPECT_EQ(Json::parse(res->body), page_.describe());
+TEST_F(DashServerTest, PageDescriptionIsTheDescribedPageWithAnIdOfItsOwnNeverCached) {
+  std::set<std::string> ids;
+  for (int load = 0; load < 2; ++load) {
+    const auto res = client().Get("/_page");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(res->get_header_value("Cache-Control"), "no-store");
+    auto description = Json::parse(res->body);
+    ASSERT_TRUE(description.contains("page_id") && description["page_id"].is_string());
+    ids.insert(description["page_id"].get<std::string>());
+    description.erase("page_id");
+    EXPECT_EQ(description, page_.describe());
+  }
+  EXPECT_EQ(ids.size(), 2u);
 }
 
 TEST_F(DashServerTest, HandlerRequestsAnswerOutputsOrAnError) {

@@ -123,7 +123,9 @@ def first_start_import_and_close(user_dir):
     row = wait_for(lambda: child(frame, name, "table cell"), "the imported dataset in the tree")
     click(row)
     wait_for(lambda: child(frame, "Total balance:", "label"), "the balance of the selected dataset")
-    change_category_of_first_booking(app, frame, user_dir, name)
+    category = change_category_of_first_booking(app, frame, user_dir, name)
+    account_follows_its_rename(app, frame)
+    category_rename_reaches_the_bookings(app, frame, user_dir, name, category)
 
     choose_menu(frame, "File", "Quit")
     status = wait_exit(process)
@@ -174,6 +176,90 @@ def change_category_of_first_booking(app, frame, user_dir, dataset):
                             capture_output=True, text=True, timeout=STEP_TIMEOUT, check=True)
     stored = [b for b in json.loads(listed.stdout) if b["text"] == text]
     assert stored and all(b["cat"] == wanted for b in stored), stored
+    return wanted
+
+
+def first_booking_cell(frame, header):
+    table, headers = wait_for(lambda: bookings_table(frame), "the bookings of the selected dataset")
+    return table.queryTable().getAccessibleAt(0, headers.index(header))
+
+
+def name_dialog(app, title, typed):
+    """Types a name into the name dialog and accepts it with its OK button."""
+    dialog = wait_for(lambda: child(app, title, "frame"), "the name dialog " + repr(title))
+    entry = wait_for(lambda: child(dialog, None, "text"), "the name entry")
+    click(entry)
+    typeText(typed)
+    click(child(dialog, "OK", "push button"))
+    wait_for(lambda: not dialog.showing, "the name dialog to close")
+
+
+def account_follows_its_rename(app, frame):
+    """Adds an account, gives it to the dataset in the account cell, renames it: the column follows."""
+    choose_menu(frame, "Preferences", "My accounts")
+    settings = wait_for(lambda: child(app, "Manage accounts", "frame"), "the account settings")
+    click(wait_for(lambda: child(settings, "Add account", "push button"), "the add button"))
+    name_dialog(app, "Add account", "Household")
+    wait_for(lambda: child(settings, "Household", "label"), "the added account in the list")
+    click(child(settings, "Close", "push button"))
+
+    account_cell = first_booking_cell(frame, "Account assignment")
+    scroll_to_the_right(frame)
+    click(account_cell)
+    click(account_cell)
+    wait_for(lambda: child(app, "Household", "menu item"), "the new account in the drop-down").doActionNamed("click")
+    wait_for(lambda: first_booking_cell(frame, "Account assignment").name == "Household", "the account in the list")
+
+    choose_menu(frame, "Preferences", "My accounts")
+    settings = wait_for(lambda: child(app, "Manage accounts", "frame"), "the account settings")
+    click(wait_for(lambda: child(settings, "Rename account: Household", "push button"), "the rename button"))
+    name_dialog(app, "Change account name", "Family")
+    wait_for(lambda: child(settings, "Family", "label"), "the renamed account in the list")
+    click(child(settings, "Close", "push button"))
+    wait_for(lambda: first_booking_cell(frame, "Account assignment").name == "Family",
+             "the renamed account in the main window's account column")
+
+
+def scroll_down_to(window, find, what):
+    """As a user drags the vertical scroll bar down until the wanted row shows."""
+    for bar in window.findChildren(GenericPredicate(roleName="scroll bar")):
+        if not (bar.showing and bar.size[1] > bar.size[0]):
+            continue
+        value = bar.queryValue()
+        position = value.minimumValue
+        while position <= value.maximumValue:
+            value.currentValue = position
+            time.sleep(0.2)
+            found = find()
+            if found and found.showing and found.position[1] >= 0:
+                return found
+            position += max(value.minimumIncrement, 50)
+    raise AssertionError("no scroll bar brought " + what + " into view")
+
+
+def rename_in_place(settings, old, new):
+    """A click on the selected cell starts editing; the typed name replaces the old one."""
+    cell = scroll_down_to(settings, lambda: child(settings, old, "table cell"), "the category " + repr(old))
+    click(cell)
+    click(cell)
+    keyCombo("<ctrl>a")
+    typeText(new)
+    keyCombo("Return")
+    wait_for(lambda: child(settings, new, "table cell"), "the category renamed to " + repr(new))
+
+
+def category_rename_reaches_the_bookings(app, frame, user_dir, dataset, category):
+    """Renamed and saved, the category reaches the shown and the stored bookings; renamed and closed
+    without saving, nothing changes."""
+    choose_menu(frame, "Preferences", "My categories")
+    settings = wait_for(lambda: child(app, "My categories", "frame"), "the category settings")
+    rename_in_place(settings, category, "Everyday")
+    click(child(settings, "Save", "push button"))
+    wait_for(lambda: first_booking_cell(frame, "Category").name == "Everyday", "the renamed category in the list")
+    listed = subprocess.run([CLI, "--user-dir", user_dir, "bookings", dataset, "--json"],
+                            capture_output=True, text=True, timeout=STEP_TIMEOUT, check=True)
+    stored = [b["cat"] for b in json.loads(listed.stdout)]
+    assert "Everyday" in stored and category not in stored, stored
 
 
 def unreadable_database_is_reported(user_dir):

@@ -33,6 +33,8 @@ void icon_button(Gtk::Button& button, const char* icon, const std::string& toolt
   button.set_margin_end(margin);
   button.set_margin_top(margin);
   button.set_margin_bottom(margin);
+  // The info button's wider margin would otherwise stretch its neighbours.
+  button.set_valign(Gtk::ALIGN_CENTER);
 }
 
 void show_bold(Gtk::Label& label, const std::string& text) {

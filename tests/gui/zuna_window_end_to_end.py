@@ -3,6 +3,8 @@
 Run inside `xvfb-run -a dbus-run-session -- scripts/with-accessibility`. Arguments: the zuna program, zuna-cli, a statement file to import.
 Every wait is bounded; a failure names what did not appear.
 """
+import ctypes
+import ctypes.util
 import hashlib
 import json
 import os
@@ -260,6 +262,68 @@ def category_rename_reaches_the_bookings(app, frame, user_dir, dataset, category
                             capture_output=True, text=True, timeout=STEP_TIMEOUT, check=True)
     stored = [b["cat"] for b in json.loads(listed.stdout)]
     assert "Everyday" in stored and category not in stored, stored
+
+    choose_menu(frame, "Preferences", "My categories")
+    settings = wait_for(lambda: child(app, "My categories", "frame"), "the category settings")
+    rename_in_place(settings, "Everyday", "Weekday")
+    close_by_title_bar("My categories")
+    wait_for(lambda: not child(app, "My categories", "frame"), "the category settings to close")
+    choose_menu(frame, "Preferences", "My categories")
+    settings = wait_for(lambda: child(app, "My categories", "frame"), "the category settings again")
+    scroll_down_to(settings, lambda: child(settings, "Everyday", "table cell"), "the saved name")
+    assert not child(settings, "Weekday", "table cell"), "an edit closed without saving was kept"
+    close_by_title_bar("My categories")
+    wait_for(lambda: not child(app, "My categories", "frame"), "the category settings to close")
+    assert first_booking_cell(frame, "Category").name == "Everyday"
+
+
+X = ctypes.CDLL(ctypes.util.find_library("X11"))
+X.XOpenDisplay.restype = ctypes.c_void_p
+X.XOpenDisplay.argtypes = [ctypes.c_char_p]
+X.XDefaultRootWindow.restype = ctypes.c_ulong
+X.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+X.XInternAtom.restype = ctypes.c_ulong
+X.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+X.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                         ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
+X.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+X.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+X.XFlush.argtypes = [ctypes.c_void_p]
+X.XCloseDisplay.argtypes = [ctypes.c_void_p]
+X.XFree.argtypes = [ctypes.c_void_p]
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+
+def close_by_title_bar(title):
+    """Sends the close request that a window manager's title-bar button sends: under Xvfb there is
+    no window manager, so it goes to the top-level window of that title directly."""
+    display = X.XOpenDisplay(None)
+    try:
+        root = X.XDefaultRootWindow(display)
+        parent, rootret = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        X.XQueryTree(display, root, ctypes.byref(rootret), ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count))
+        for i in range(count.value):
+            name = ctypes.c_char_p()
+            found = X.XFetchName(display, children[i], ctypes.byref(name)) and name.value == title.encode()
+            if name:
+                X.XFree(name)
+            if found:
+                event = ClientMessage(type=33, window=children[i], format=32,
+                                      message_type=X.XInternAtom(display, b"WM_PROTOCOLS", 0))
+                event.l[0] = X.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+                X.XSendEvent(display, children[i], 0, 0, ctypes.byref(event))
+                X.XFlush(display)
+                X.XFree(children)
+                return
+        raise AssertionError("no window titled " + repr(title) + " to close")
+    finally:
+        X.XCloseDisplay(display)
 
 
 def unreadable_database_is_reported(user_dir):

@@ -19,14 +19,7 @@ core::TransactionTable bookings_of(storage::Connection& conn, const ListedDatase
     }
     return table;
   }
-  auto rows = storage::get_cleaned_data(conn, dataset.name);
-  table.reserve(rows.size());
-  for (auto& row : rows) {
-    const auto id = row.id;
-    table.push_back(storage::booking_columns(std::move(row)));
-    table.back().id = id;
-  }
-  return table;
+  return storage::get_cleaned_bookings(conn, dataset.name);
 }
 
 }  // namespace

@@ -467,21 +467,47 @@ std::size_t add_cleaned_data(Connection& conn, const std::vector<Account_data>& 
   return picked.size();
 }
 
-std::vector<Account_data> get_cleaned_data(Connection& conn, std::string_view filename) {
+namespace {
+
+// Every booking of the named dataset, newest first, each filled by `read_row` from the statement.
+template <typename Row, typename ReadRow>
+std::vector<Row> read_dataset(Connection& conn, std::string_view filename, ReadRow read_row) {
   // A join would let SQLite scan every booking; the dataset ids come first this way.
   const std::string of_dataset = " FROM cleaned_data WHERE datafile_id IN (SELECT id FROM datafiles WHERE filename = ?1)";
   Transaction tx(conn, Transaction::Kind::Read);
   // Counted first, through the index: a growing list would move every row read so far again and again.
   Statement count(conn, "SELECT count(*)" + of_dataset);
   count.bind(1, filename);
-  const auto expected_rows = count.step() ? static_cast<std::size_t>(count.column_int(0)) : 0;
+  std::vector<Row> rows;
+  rows.reserve(count.step() ? static_cast<std::size_t>(count.column_int(0)) : 0);
   Statement st(conn, "SELECT id, " + booking_columns_with("datafile_id") + of_dataset + " ORDER BY time1 DESC, id");
   st.bind(1, filename);
-  auto rows = read_rows<Account_data>(
-      st, [](const Statement& s, Account_data& row, int next) { row.datafile_id = s.optional_int(next); },
-      expected_rows);
+  while (st.step()) read_row(st, rows.emplace_back());
   tx.commit();
   return rows;
+}
+
+}  // namespace
+
+std::vector<Account_data> get_cleaned_data(Connection& conn, std::string_view filename) {
+  return read_dataset<Account_data>(conn, filename, [](const Statement& st, Account_data& row) {
+    row.datafile_id = st.optional_int(read_booking_columns(st, row));
+  });
+}
+
+core::TransactionTable get_cleaned_bookings(Connection& conn, std::string_view filename) {
+  return read_dataset<core::Booking>(conn, filename, [](const Statement& st, core::Booking& booking) {
+    booking.id = st.column_int(0);
+    booking.time1 = read_date(st, 1);
+    booking.time2 = read_date(st, 2);
+    booking.month = read_date(st, 3);
+    booking.act = st.optional_text(4);
+    booking.text = st.optional_text(5);
+    booking.val = st.optional_double(6);
+    booking.cat = st.optional_text(7);
+    booking.main_cat = st.optional_text(8);
+    booking.file_id = st.optional_int(9);
+  });
 }
 
 void delete_cashbooksums_cleaned_data(Connection& conn, std::string_view category_pattern,

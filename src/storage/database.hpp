@@ -41,6 +41,8 @@ std::vector<DatasetSummary> get_dataset_summaries(Connection& conn);
 // booking given twice is stored twice, and given again adds nothing). Returns how many were stored.
 std::size_t add_cleaned_data(Connection& conn, const std::vector<Account_data>& rows);
 std::vector<Account_data> get_cleaned_data(Connection& conn, std::string_view filename);  // time1 descending
+// The same bookings read straight into the shared table type, for a cache of many datasets.
+core::TransactionTable get_cleaned_bookings(Connection& conn, std::string_view filename);
 // Rows whose category and booking text match the two LIKE patterns.
 void delete_cashbooksums_cleaned_data(Connection& conn, std::string_view category_pattern,
                                       std::string_view text_pattern);

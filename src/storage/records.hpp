@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "core/transaction_table.hpp"
 
@@ -96,18 +95,17 @@ To with_booking_columns(const From& from) {
 }
 
 // A booking of the shared table type from a row of a booking table: the eight columns they share.
-// A row given as an rvalue gives up its texts instead of copying them.
 template <typename Row>
-core::Booking booking_columns(Row&& row) {
+core::Booking booking_columns(const Row& row) {
   core::Booking booking;
   booking.time1 = row.time1;
   booking.time2 = row.time2;
   booking.month = row.month;
-  booking.act = std::forward<Row>(row).act;
-  booking.text = std::forward<Row>(row).booking_text;
+  booking.act = row.act;
+  booking.text = row.booking_text;
   booking.val = row.booking_value;
-  booking.cat = std::forward<Row>(row).category;
-  booking.main_cat = std::forward<Row>(row).main_category;
+  booking.cat = row.category;
+  booking.main_cat = row.main_category;
   return booking;
 }
 

@@ -89,9 +89,8 @@ int read_booking_columns(const Statement& st, Row& row) {
 }
 
 template <typename Row, typename ReadExtra>
-std::vector<Row> read_rows(Statement& st, ReadExtra read_extra, std::size_t expected_rows = 0) {
+std::vector<Row> read_rows(Statement& st, ReadExtra read_extra) {
   std::vector<Row> rows;
-  rows.reserve(expected_rows);
   while (st.step()) {
     Row row;
     read_extra(st, row, read_booking_columns(st, row));
@@ -596,22 +595,28 @@ void change_acctocredit_cashbook(Connection& conn, std::string_view new_name, st
   tx.commit();
 }
 
-void change_cashbook_accounts(Connection& conn, std::string_view new_name, std::string_view old_name) {
+namespace {
+
+// `update` sets a value ?1 where it was ?2.
+void replace_value(Connection& conn, const char* update, std::string_view new_value, std::string_view old_value) {
   Transaction tx(conn);
-  Statement st(conn, "UPDATE cashbook_data SET account_to_credit = ?1 WHERE account_to_credit = ?2");
-  st.bind(1, new_name);
-  st.bind(2, old_name);
+  Statement st(conn, update);
+  st.bind(1, new_value);
+  st.bind(2, old_value);
   st.step();
   tx.commit();
 }
 
+}  // namespace
+
+void change_cashbook_accounts(Connection& conn, std::string_view new_name, std::string_view old_name) {
+  replace_value(conn, "UPDATE cashbook_data SET account_to_credit = ?1 WHERE account_to_credit = ?2", new_name,
+                old_name);
+}
+
 void change_cashbook_cash_categories(Connection& conn, std::string_view new_category, std::string_view old_category) {
-  Transaction tx(conn);
-  Statement st(conn, "UPDATE cashbook_data SET cash_category = ?1 WHERE cash_category = ?2");
-  st.bind(1, new_category);
-  st.bind(2, old_category);
-  st.step();
-  tx.commit();
+  replace_value(conn, "UPDATE cashbook_data SET cash_category = ?1 WHERE cash_category = ?2", new_category,
+                old_category);
 }
 
 std::vector<Cashbook_data> get_cashbook_data(Connection& conn) {

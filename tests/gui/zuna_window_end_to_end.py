@@ -157,26 +157,31 @@ def scroll_to_the_right(frame):
             value.currentValue = value.maximumValue
 
 
-def change_category_of_first_booking(app, frame, user_dir, dataset):
-    """Picks another category in the drop-down cell of the first booking; zuna-cli finds it stored."""
-    table, headers = wait_for(lambda: bookings_table(frame), "the bookings of the selected dataset")
-    cells = table.queryTable()
-    text = cells.getAccessibleAt(0, headers.index("Transction info")).name
-    category_cell = cells.getAccessibleAt(0, headers.index("Category"))
-    wanted = "Fuel" if category_cell.name == "Groceries" else "Groceries"
+def stored_bookings(user_dir, dataset):
+    listed = subprocess.run([CLI, "--user-dir", user_dir, "bookings", dataset, "--json"],
+                            capture_output=True, text=True, timeout=STEP_TIMEOUT, check=True)
+    return json.loads(listed.stdout)
+
+
+def choose_in_first_booking(app, frame, header, choice):
+    """Picks `choice` in the drop-down cell of the first booking's column `header`."""
+    cell = first_booking_cell(frame, header)
     scroll_to_the_right(frame)
-    click(category_cell)  # selects the row
-    click(category_cell)  # opens the drop-down
-    item = wait_for(lambda: child(app, wanted, "menu item"), "the category " + wanted + " in the drop-down")
+    click(cell)  # selects the row
+    click(cell)  # opens the drop-down
+    item = wait_for(lambda: child(app, choice, "menu item"), repr(choice) + " in the drop-down")
     # The menu of a cell's drop-down takes no synthetic mouse click; its accessible action is the
     # user's choice.
     item.doActionNamed("click")
-    wait_for(lambda: cells.getAccessibleAt(0, headers.index("Category")).name == wanted,
-             "the new category in the list")
+    wait_for(lambda: first_booking_cell(frame, header).name == choice, repr(choice) + " in the list")
 
-    listed = subprocess.run([CLI, "--user-dir", user_dir, "bookings", dataset, "--json"],
-                            capture_output=True, text=True, timeout=STEP_TIMEOUT, check=True)
-    stored = [b for b in json.loads(listed.stdout) if b["text"] == text]
+
+def change_category_of_first_booking(app, frame, user_dir, dataset):
+    """Picks another category in the drop-down cell of the first booking; zuna-cli finds it stored."""
+    text = first_booking_cell(frame, "Transction info").name
+    wanted = "Fuel" if first_booking_cell(frame, "Category").name == "Groceries" else "Groceries"
+    choose_in_first_booking(app, frame, "Category", wanted)
+    stored = [b for b in stored_bookings(user_dir, dataset) if b["text"] == text]
     assert stored and all(b["cat"] == wanted for b in stored), stored
     return wanted
 
@@ -205,12 +210,7 @@ def account_follows_its_rename(app, frame):
     wait_for(lambda: child(settings, "Household", "label"), "the added account in the list")
     click(child(settings, "Close", "push button"))
 
-    account_cell = first_booking_cell(frame, "Account assignment")
-    scroll_to_the_right(frame)
-    click(account_cell)
-    click(account_cell)
-    wait_for(lambda: child(app, "Household", "menu item"), "the new account in the drop-down").doActionNamed("click")
-    wait_for(lambda: first_booking_cell(frame, "Account assignment").name == "Household", "the account in the list")
+    choose_in_first_booking(app, frame, "Account assignment", "Household")
 
     choose_menu(frame, "Preferences", "My accounts")
     settings = wait_for(lambda: child(app, "Manage accounts", "frame"), "the account settings")
@@ -258,9 +258,7 @@ def category_rename_reaches_the_bookings(app, frame, user_dir, dataset, category
     rename_in_place(settings, category, "Everyday")
     click(child(settings, "Save", "push button"))
     wait_for(lambda: first_booking_cell(frame, "Category").name == "Everyday", "the renamed category in the list")
-    listed = subprocess.run([CLI, "--user-dir", user_dir, "bookings", dataset, "--json"],
-                            capture_output=True, text=True, timeout=STEP_TIMEOUT, check=True)
-    stored = [b["cat"] for b in json.loads(listed.stdout)]
+    stored = [b["cat"] for b in stored_bookings(user_dir, dataset)]
     assert "Everyday" in stored and category not in stored, stored
 
     choose_menu(frame, "Preferences", "My categories")

@@ -347,6 +347,11 @@ void MainApp::open_dashboard() {
   }
 }
 
+std::vector<prepare::DataPreparation::Join> MainApp::open_concatwindow(const std::vector<std::string>& names) {
+  (void)names;
+  return {};
+}
+
 void MainApp::basic_settings() {
   const auto process_locale = core::process_locale_name();
   std::string locale_short = "en_GB";

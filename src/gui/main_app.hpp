@@ -22,6 +22,7 @@
 #include "core/locale_format.hpp"
 #include "gui/bookings_view.hpp"
 #include "gui/dataset_tree.hpp"
+#include "prepare/data_preparation.hpp"
 #include "runtime/category_choice.hpp"
 #include "runtime/dataset_catalog.hpp"
 #include "runtime/program_entry.hpp"
@@ -62,6 +63,8 @@ class MainApp : public Gtk::Window {
   void dropdown_choice(const Glib::ustring& path, const Glib::ustring& new_text, int columnum);
   void import_files(const std::string& purpose);
   void open_dashboard();
+  // Lets the user join datasets under new names; waits until the window ends. Empty on cancel.
+  std::vector<prepare::DataPreparation::Join> open_concatwindow(const std::vector<std::string>& names);
 
   runtime::StartupState& state() { return state_; }
   const core::DictLanguage& dictionary() const { return dictionary_.language(state_.lang_choice); }

@@ -79,6 +79,9 @@ class DataPreparation {
   // transaction: the bookings leave with their dataset only by the cascade.
   std::vector<std::string> delete_session_data(storage::Connection& conn) const;
 
+  // Names kept for the datasets the analysis forms itself (holidays, roundies, long-term data).
+  bool is_reserved_name(const std::string& name) const;
+
  private:
   storage::Account_data balancing_row(const std::vector<storage::Account_data>& payments,
                                       const std::string& cash_category) const;
@@ -86,7 +89,6 @@ class DataPreparation {
   std::size_t carry_balancing_rows(storage::Connection& conn, std::int64_t longterm_id,
                                    const std::vector<storage::Account_data>& saved,
                                    const std::vector<std::vector<storage::Account_data>>& sources) const;
-  bool is_reserved_name(const std::string& name) const;
 
   std::string language_;
   std::string not_assigned_;

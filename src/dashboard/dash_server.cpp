@@ -231,7 +231,7 @@ std::string DashServer::html_shell() const {
   for (const auto& sheet : sheets)
     html += "<link rel=\"stylesheet\" href=\"" + html_escape(asset_url(sheet)) + "\">\n";
   // de.js: flatpickr's German calendar texts.
-  for (const char* script : {"vendor/plotly.min.js", "vendor/flatpickr.min.js", "vendor/de.js", "zuna_page.js"})
+  for (const char* script : {"vendor/plotly-basic.min.js", "vendor/flatpickr.min.js", "vendor/de.js", "zuna_page.js"})
     html += "<script src=\"" + html_escape(asset_url(script)) + "\" defer></script>\n";
   html += "</head>\n<body>\n<div id=\"zuna-root\"></div>\n</body>\n</html>\n";
   return html;

@@ -56,7 +56,12 @@ async function clickBar(page, chartId, index) {
 }
 
 test("the page loads without any network and lists every dataset but the roundies", async () => {
+  const start = Date.now();
   const { page, blocked, errors, context } = await freshPage();
+  // The budget lives in bench/dashboard_page_load.mjs; here only a hang fails.
+  const loadMs = Date.now() - start;
+  console.log(`page interactive after ${loadMs} ms`);
+  assert.ok(loadMs < 20000, `the page took ${loadMs} ms to become interactive`);
   assert.equal(await page.title(), "ZUNA Dashboard");
   const picker = await props(page, "account-picker");
   const names = picker.options.map((option) => option.value);

@@ -108,7 +108,7 @@ class DashServerTest : public ::testing::Test {
     write_file(assets_ / "own.css", "body {}");
     write_file(assets_ / "extra.css", "p {}");
     write_file(assets_ / "sub" / "nested.css", "div {}");
-    write_file(assets_ / "vendor" / "plotly.min.js", "plotly");
+    write_file(assets_ / "vendor" / "plotly-basic.min.js", "plotly");
     write_file(temp_.path() / "secret.txt", "SECRET");
     std::filesystem::create_symlink("../secret.txt", assets_ / "leak.txt");
     std::filesystem::create_symlink("zuna_page.js", assets_ / "inside.js");
@@ -142,7 +142,7 @@ TEST_F(DashServerTest, ShellHasTheTitleTheStyleSheetsAndTheScriptsInOrder) {
   for (const char* sheet : {"vendor/flatpickr.min.css", "own.css?v=", "extra.css?v="})
     EXPECT_THAT(html, HasSubstr(std::string("<link rel=\"stylesheet\" href=\"/assets/") + sheet));
   EXPECT_THAT(html, Not(HasSubstr("nested.css")));
-  const auto plotly = html.find("/assets/vendor/plotly.min.js");
+  const auto plotly = html.find("/assets/vendor/plotly-basic.min.js");
   const auto flatpickr = html.find("/assets/vendor/flatpickr.min.js");
   const auto runtime = html.find("/assets/zuna_page.js");
   ASSERT_NE(runtime, std::string::npos);
@@ -278,7 +278,7 @@ TEST_F(DashServerTest, AssetsAreServedOnlyFromInsideTheAssetsFolder) {
   const AssetCase cases[] = {
       {"/assets/zuna_page.js", "page script", "text/javascript; charset=utf-8"},
       {"/assets/own.css", "body {}", "text/css; charset=utf-8"},
-      {"/assets/vendor/plotly.min.js", "plotly", "text/javascript; charset=utf-8"},
+      {"/assets/vendor/plotly-basic.min.js", "plotly", "text/javascript; charset=utf-8"},
       {"/assets/inside.js", "page script", "text/javascript; charset=utf-8"},
       {"/assets/../secret.txt", nullptr, nullptr},
       {"/assets/%2e%2e/secret.txt", nullptr, nullptr},

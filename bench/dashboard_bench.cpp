@@ -144,39 +144,75 @@ double percentile(std::vector<double> values, double p) {
   return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
 }
 
+// A page id as the browser gets it with the page description.
+std::string new_page_id(httplib::Client& client) {
+  const auto response = client.Get("/_page");
+  if (!response || response->status != 200) return {};
+  return Json::parse(response->body).value("page_id", std::string());
+}
+
 // Posts the handler's inputs as the page does and reports the percentiles in milliseconds.
-void measure_over_http(benchmark::State& state, const std::string& handler, const std::vector<Json>& inputs_cycle) {
+void measure_over_http(benchmark::State& state, const std::string& handler, const std::vector<Json>& inputs_cycle,
+                       const std::vector<std::pair<std::string, Json>>& before = {}) {
   httplib::Client client("127.0.0.1", served_port());
   client.set_keep_alive(true);
   client.set_tcp_nodelay(true);  // as browsers do
+  const httplib::Headers same_origin{{"Origin", "http://127.0.0.1:" + std::to_string(served_port())}};
+  const auto page_id = new_page_id(client);
+  if (page_id.empty()) return state.SkipWithError("no page id from /_page");
+  const auto post = [&](const std::string& name, const Json& inputs) {
+    return client.Post("/_handler/" + name, same_origin, Json{{"inputs", inputs}, {"page_id", page_id}}.dump(),
+                       "application/json");
+  };
+  // The handler that a click follows in the browser, so that the click finds its subset.
+  for (const auto& [name, inputs] : before) post(name, inputs);
   constexpr int REQUESTS = 200;
   for (auto _ : state) {
     std::vector<double> latencies;
     for (int i = 0; i < REQUESTS; ++i) {
-      const std::string body = Json{{"inputs", inputs_cycle[static_cast<std::size_t>(i) % inputs_cycle.size()]}}.dump();
       const auto start = steady_clock::now();
-      const auto response = client.Post("/_handler/" + handler, body, "application/json");
+      const auto response = post(handler, inputs_cycle[static_cast<std::size_t>(i) % inputs_cycle.size()]);
       latencies.push_back(duration<double, std::milli>(steady_clock::now() - start).count());
-      if (!response || response->status != 200) state.SkipWithError("the handler failed over HTTP");
+      if (!response || response->status != 200) return state.SkipWithError("the handler failed over HTTP");
     }
     state.counters["p50_ms"] = percentile(latencies, 0.50);
     state.counters["p95_ms"] = percentile(latencies, 0.95);
   }
 }
 
-void BM_http_date_range_change_month_tab(benchmark::State& state) {
-  measure_over_http(state, "render_centralplots",
-                    {Json::array({DATASET, "month-data", "bar-chart", "2015-01-01", "2024-12-31"}),
-                     Json::array({DATASET, "month-data", "bar-chart", "2017-03-15", "2022-09-30"})});
+const Json WHOLE_RANGE = Json::array({DATASET, "cost-data", "bar-chart", "2015-01-01", "2024-12-31"});
+
+// Every handler the page calls, on the whole dataset and on part of it.
+const std::vector<std::pair<std::string, std::vector<Json>>> HANDLER_CASES = {
+    {"render_maintabsubheader", {Json::array({"month-data"}), Json::array({"cost-data"})}},
+    {"render_date_selection", {Json::array({DATASET, Json::array()}), Json::array({DATASET, Json::array({"compare"})})}},
+    {"update_button_action", {Json::array({0, 0})}},
+    {"render_centralplots",
+     {Json::array({DATASET, "month-data", "bar-chart", "2015-01-01", "2024-12-31"}),
+      Json::array({DATASET, "month-data", "bar-chart", "2017-03-15", "2022-09-30"})}},
+    {"render_centralplots", {WHOLE_RANGE, Json::array({DATASET, "income-data", "pie-chart", "2017-03-15", "2022-09-30"})}},
+    {"render_leftplots", {Json::array({DATASET, "cost-data", "pie-chart", "2015-01-01", "2019-12-31"})}},
+};
+
+void BM_http_handler(benchmark::State& state) {
+  const auto& [handler, inputs] = HANDLER_CASES[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(handler + " " + inputs.front().dump());
+  measure_over_http(state, handler, inputs);
 }
-BENCHMARK(BM_http_date_range_change_month_tab)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_http_handler)->DenseRange(0, static_cast<int>(HANDLER_CASES.size()) - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_http_bar_click_detail(benchmark::State& state) {
-  dashboard().page().run("render_centralplots", {DATASET, "cost-data", "bar-chart", "2015-01-01", "2024-12-31"});
   const Json click = Json::parse(R"({"points": [{"label": "Lebenshaltung"}]})");
-  measure_over_http(state, "click_centralbar", {Json::array({click, "cost-data"})});
+  measure_over_http(state, "click_centralbar", {Json::array({click, "cost-data"})}, {{"render_centralplots", WHOLE_RANGE}});
 }
 BENCHMARK(BM_http_bar_click_detail)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_http_pie_click_detail(benchmark::State& state) {
+  const Json click = Json::parse(R"({"points": [{"label": "Lebenshaltung"}]})");
+  measure_over_http(state, "click_centralpie", {Json::array({click, "cost-data"})},
+                    {{"render_centralplots", Json::array({DATASET, "cost-data", "pie-chart", "2015-01-01", "2024-12-31"})}});
+}
+BENCHMARK(BM_http_pie_click_detail)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "gui/main_app.hpp"
 
 #include <giomm/appinfo.h>
+#include <glibmm/main.h>
 #include <glibmm/markup.h>
 #include <gtk/gtk.h>
 #include <gtkmm/menubar.h>
@@ -12,13 +13,17 @@
 #include "gui/acc_settings_window.hpp"
 #include "gui/basic_settings_window.hpp"
 #include "gui/cats_settings_window.hpp"
+#include "gui/concat_window.hpp"
+#include "gui/file_acc_link_window.hpp"
 #include "gui/main_functions.hpp"
 #include "gui/main_menu.hpp"
 #include "gui/picture_files.hpp"
 #include "gui/progress_bar_window.hpp"
 #include "gui/user_message_dialog.hpp"
 #include "runtime/booking_edits.hpp"
+#include "runtime/concat_choice.hpp"
 #include "runtime/database_failure.hpp"
+#include "runtime/file_account_links.hpp"
 #include "runtime/window_invocation.hpp"
 
 namespace zuna::gui {
@@ -348,8 +353,39 @@ void MainApp::open_dashboard() {
 }
 
 std::vector<prepare::DataPreparation::Join> MainApp::open_concatwindow(const std::vector<std::string>& names) {
-  (void)names;
-  return {};
+  runtime::ConcatChoice::NameTaken name_taken;
+  try {
+    // The window refuses what the joining step would refuse, so that an accepted choice is joined.
+    name_taken = runtime::ConcatChoice::names_taken_in(connection(),
+                                                       prepare::DataPreparation(state_.lang_choice, dictionary()));
+  } catch (const std::exception& e) {
+    connection_.reset();
+    report_database_failure(e);
+    return {};
+  }
+  const auto loop = Glib::MainLoop::create();
+  ConcatWindow window(*this, names, langdict_class, std::move(name_taken), [loop] { loop->quit(); });
+  loop->run();
+  return window.concat_list();
+}
+
+void MainApp::open_fileacclinkwindow(const std::vector<std::string>& imported_files) {
+  FileAccLinkWindow::open(*this, imported_files, mfunc->account_names, langdict_class,
+                          [this](const runtime::FileAccountLinks& links) {
+                            try {
+                              links.link(connection(), gui_text("fileacclinkwin_nochoice", 0));
+                            } catch (const std::exception& e) {
+                              connection_.reset();
+                              report_database_failure(e);
+                            }
+                            // The imported datasets are shown, linked or not.
+                            try {
+                              update_filenames("data_import");
+                            } catch (const std::exception& e) {
+                              connection_.reset();
+                              report_database_failure(e);
+                            }
+                          });
 }
 
 void MainApp::basic_settings() {

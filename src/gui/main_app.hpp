@@ -65,6 +65,9 @@ class MainApp : public Gtk::Window {
   void open_dashboard();
   // Lets the user join datasets under new names; waits until the window ends. Empty on cancel.
   std::vector<prepare::DataPreparation::Join> open_concatwindow(const std::vector<std::string>& names);
+  // Asks to which account each imported dataset belongs and returns at once; the window stores the
+  // links and refreshes this window.
+  void open_fileacclinkwindow(const std::vector<std::string>& imported_files);
 
   runtime::StartupState& state() { return state_; }
   const core::DictLanguage& dictionary() const { return dictionary_.language(state_.lang_choice); }

@@ -95,8 +95,8 @@ void MainFunctions::dataimport_check(const nlohmann::json& error_codes, const st
     MESSENGER.info(&master_, text("importcheck_succpart", 0),
                    text("importcheck_succpart", 1) + "\n\n" + bullet_list(successes) + "\n\n\n" +
                        text("importcheck_succpart", 2) + "\n\n" + bullet_list(errors));
-  // The account link window comes later; until then the datasets keep the importer's account.
-  master_.update_filenames("data_import");
+  if (account_names.empty()) return master_.update_filenames("data_import");
+  master_.open_fileacclinkwindow(successes);
 }
 
 void MainFunctions::apply_basesettings(const std::string& locale_short, const std::string& plot_selection,

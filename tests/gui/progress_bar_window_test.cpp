@@ -96,6 +96,7 @@ TEST_F(MainWindowTest, ASuccessfulAnalysisEnablesTheDashboardButton) {
 }
 
 TEST_F(MainWindowTest, AnImportReplySelectsTheFirstNewSessionDataset) {
+  state->prefs.accnames.clear();  // no account to link the file to: the report refreshes at once
   auto& main = open_window();
   add_dataset("umsatz", "Girokonto", "session", {booking(2025, 4, 2, -3.5, "Kaffee", "Lebensmittel", "Essen")});
   main.mfunc->imported_files = {{"umsatz", "/daten/umsatz.csv", "csv_rawdata"},

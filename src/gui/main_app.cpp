@@ -1,6 +1,7 @@
 #include "gui/main_app.hpp"
 
 #include <giomm/appinfo.h>
+#include <glibmm/convert.h>
 #include <glibmm/main.h>
 #include <glibmm/markup.h>
 #include <gtk/gtk.h>
@@ -10,10 +11,15 @@
 #include <random>
 
 #include "core/locale_settings.hpp"
+#include "gui/about_dialog.hpp"
 #include "gui/acc_settings_window.hpp"
+#include "gui/analysis_choice_window.hpp"
 #include "gui/basic_settings_window.hpp"
+#include "gui/browser_launch.hpp"
 #include "gui/cats_settings_window.hpp"
+#include "gui/chglog_window.hpp"
 #include "gui/concat_window.hpp"
+#include "gui/donate_window.hpp"
 #include "gui/file_acc_link_window.hpp"
 #include "gui/main_functions.hpp"
 #include "gui/main_menu.hpp"
@@ -23,8 +29,8 @@
 #include "runtime/booking_edits.hpp"
 #include "runtime/concat_choice.hpp"
 #include "runtime/database_failure.hpp"
+#include "runtime/version_history.hpp"
 #include "runtime/file_account_links.hpp"
-#include "runtime/window_invocation.hpp"
 
 namespace zuna::gui {
 namespace {
@@ -49,12 +55,6 @@ std::string later_window_text(const std::string& language) {
                            : "Dieses Fenster folgt in einer späteren Version von ZUNA.";
 }
 
-std::string first_line(std::string text) {
-  for (auto& c : text)
-    if (c == '\n') c = ' ';
-  return text;
-}
-
 void name_widget(Gtk::Widget& widget, const char* style_name) { widget.set_name(style_name); }
 
 // A handler kept quiet while the window changes what it watches itself.
@@ -76,7 +76,7 @@ MainApp::MainApp(runtime::InterfaceEnds ends, runtime::StartupState& state)
       shutdown_event(ends.shutdown_event),
       maindataread_event(ends.maindataread_event),
       langdict_class(core::section(dictionary_.language(state.lang_choice), "GUI_Windows_vars")),
-      app_version(runtime::zuna_version()),
+      app_version(runtime::app_version()),
       database_(state.paths),
       tree_({core::text(langdict_class, "mainwin_leftpaned_colhead", 0),
              core::text(langdict_class, "mainwin_leftpaned_colhead", 1)},
@@ -129,10 +129,7 @@ void MainApp::register_actions() {
   };
   actions_->add_action("datimp", [this] { import_files("raw_data"); });
   actions_->add_action("cshbimp", [this] { import_files("cashbook"); });
-  actions_->add_action("strtanls", [this] {
-    state_.prefs.startcount = random_startcount();
-    show_later_window(first_line(gui_text("mainwin_analysis_choiceheader", 1)));
-  });
+  actions_->add_action("strtanls", [this] { start_analysis(); });
   actions_->add_action("dshbd", [this] { open_dashboard(); });
   actions_->add_action("quit", [this] { close_window(); });
   actions_->add_action("basicset", [this] { basic_settings(); });
@@ -140,11 +137,11 @@ void MainApp::register_actions() {
   actions_->add_action("setcats", [this] { category_settings(); });
   actions_->add_action("accnames", [this] { account_settings(); });
   actions_->add_action("acctypes", later("Unterstützte Kontotypen", "Supported account types"));
-  actions_->add_action("about", later("Über ZUNA", "About ZUNA"));
-  actions_->add_action("chglog", later("Changelog", "Changelog"));
-  actions_->add_action("readme", later("Dokumentation", "Documentation"));
-  actions_->add_action("license", later("Lizenzhinweis", "License"));
-  actions_->add_action("donate", later("Unterstützen", "Help ZUNA"));
+  actions_->add_action("about", [this] { show_about(); });
+  actions_->add_action("chglog", [this] { show_chglog(); });
+  actions_->add_action("readme", [this] { show_readme(); });
+  actions_->add_action("license", [this] { show_license(); });
+  actions_->add_action("donate", [this] { show_donate(); });
   insert_action_group("win", actions_);
 }
 
@@ -435,7 +432,27 @@ void MainApp::donate_popup() {
   const int count = state_.prefs.startcount;
   if (!state_.prefs.donpopup || (count % 7 != 0 && count % 5 != 0)) return;
   if (MESSENGER.question(this, gui_text("mainwin_donatinfo", 0), gui_text("mainwin_donatinfo", 1)))
-    show_later_window(gui_text("donatewin_header", 0));
+    show_donate();
+}
+
+void MainApp::start_analysis() {
+  startanalysis_win = std::make_unique<AnalysisChoiceWindow>(*this);
+  state_.prefs.startcount = random_startcount();
+}
+
+void MainApp::show_about() { AboutDialog::open(*this, langdict_class, app_version, state_.paths.suppldata); }
+
+void MainApp::show_chglog() { ChglogWindow::open(*this); }
+
+void MainApp::show_donate() { DonateWindow::open(*this, langdict_class, state_.lang_choice); }
+
+void MainApp::show_readme() { open_suppldata_page("ZUNA_Readme_"); }
+
+void MainApp::show_license() { open_suppldata_page("ZUNA_License_"); }
+
+void MainApp::open_suppldata_page(const std::string& prefix) {
+  const auto page = state_.paths.suppldata / (prefix + state_.lang_choice + ".html");
+  open_in_browser(*this, Glib::filename_to_uri(std::filesystem::absolute(page).string()), state_.lang_choice);
 }
 
 void MainApp::show_later_window(const std::string& title) {

@@ -31,6 +31,7 @@
 
 namespace zuna::gui {
 
+class AnalysisChoiceWindow;
 class MainFunctions;
 class ProgressBarWindow;
 
@@ -51,6 +52,14 @@ class MainApp : public Gtk::Window {
   void account_settings();
   void category_settings();
   void donate_popup();
+  // The analysis options, in place of any earlier ones.
+  void start_analysis();
+  void show_about();
+  void show_chglog();
+  void show_donate();
+  // The read-me and licence pages of the interface language, in the web browser.
+  void show_readme();
+  void show_license();
   // Saves the preferences, removes the session data, ends the program with the status.
   void close_window(int status = 0);
   // Ends the program without touching preferences or database.
@@ -95,6 +104,8 @@ class MainApp : public Gtk::Window {
   const std::string app_version;
   std::unique_ptr<ProgressBarWindow> progresswin;
   std::unique_ptr<MainFunctions> mfunc;
+  // Kept after it has hidden, until the next opening replaces it: its handler may still be running.
+  std::unique_ptr<AnalysisChoiceWindow> startanalysis_win;
   Gtk::Button dashboard_btn;
   std::map<std::string, Gtk::TreeView*> treeviews;
 
@@ -109,6 +120,7 @@ class MainApp : public Gtk::Window {
   void clear_labels();
   void show_later_window(const std::string& title);
   void report_database_failure(const std::exception& e);
+  void open_suppldata_page(const std::string& prefix);
   void quit_main_loop();
   std::string gui_text(const char* key, std::size_t position) const;
   storage::Connection& connection();

@@ -1,13 +1,19 @@
 #include "gui/main_functions.hpp"
 
+#include <iostream>
+
 #include "core/dictionary_json.hpp"
 #include "core/locale_settings.hpp"
+#include "gui/analysis_choice_window.hpp"
 #include "gui/main_app.hpp"
 #include "gui/progress_bar_window.hpp"
 #include "gui/user_message_dialog.hpp"
 #include "prepare/data_preparation.hpp"
+#include "runtime/analysis_flow.hpp"
+#include "runtime/database_failure.hpp"
 #include "runtime/legacy_takeover.hpp"
 #include "runtime/user_database.hpp"
+#include "storage/storage_error.hpp"
 
 namespace zuna::gui {
 namespace {
@@ -97,6 +103,81 @@ void MainFunctions::dataimport_check(const nlohmann::json& error_codes, const st
                        text("importcheck_succpart", 2) + "\n\n" + bullet_list(errors));
   if (account_names.empty()) return master_.update_filenames("data_import");
   master_.open_fileacclinkwindow(successes);
+}
+
+void MainFunctions::data_preparation(const runtime::AnalysisChoice& user_choice) {
+  if (master_.startanalysis_win) master_.startanalysis_win->close_window();
+  if (dir_result.empty()) dir_result = raw_dir;
+  auto& progresswin = *master_.progresswin;
+  runtime::AnalysisFlow::Options options;
+  options.cashbook = user_choice.cashbook;
+  options.longterm = user_choice.longterm;
+  options.roundies = user_choice.roundies;
+  options.holidays = user_choice.holidays;
+  options.export_names = master_.export_filelist();
+  // The pulse stops while the user reads the report or chooses the joins.
+  options.cashbook_done = [&](const prepare::DataPreparation::CashbookResult& result) {
+    progresswin.activity_mode = false;
+    cashbook_userinfo(result);
+    progresswin.activity_mode = true;
+  };
+  if (user_choice.join) {
+    options.choose_joins = [&](const std::vector<std::string>& offered) {
+      progresswin.activity_mode = false;
+      auto joins = master_.open_concatwindow(offered);
+      progresswin.activity_mode = true;
+      return joins;
+    };
+  }
+  runtime::AnalysisFlow::Report report;
+  try {
+    auto conn = runtime::UserDatabase(state_.paths).connect();
+    report = runtime::AnalysisFlow(state_.lang_choice, dictionary_).run(conn, options);
+  } catch (const std::exception& e) {
+    return report_preparation_failure(e);
+  }
+  progresswin.data_queue().send("start_export",
+                                {dir_result.string(), report.export_names, state_.prefs.plot_selection});
+  if (counter_analysis == 0) send_dashboard_start();
+  ++counter_analysis;
+}
+
+void MainFunctions::cashbook_userinfo(const prepare::DataPreparation::CashbookResult& result) {
+  const auto& errors = result.errors;
+  const auto& successes = result.successes;
+  if (errors.empty() && successes.empty())
+    return MESSENGER.info(&master_, text("cashbookinfo_nodata", 0), text("cashbookinfo_nodata", 1));
+  if (errors.empty())
+    return MESSENGER.info(&master_, text("cashbookinfo_succ", 0),
+                          text("cashbookinfo_succ", 1) + "\n\n" + bullet_list(successes));
+  if (successes.empty())
+    return MESSENGER.error(&master_, text("cashbookinfo_err", 0),
+                           text("cashbookinfo_err", 1) + "\n\n" + bullet_list(errors));
+  MESSENGER.error(&master_, text("cashbookinfo_succpart", 0),
+                  text("cashbookinfo_succpart", 1) + "\n\n" + bullet_list(successes) + "\n\n\n" +
+                      text("cashbookinfo_succpart", 2) + "\n\n" + bullet_list(errors));
+}
+
+void MainFunctions::send_dashboard_start() {
+  const auto& dashboard_texts = core::section(dictionary_, "Zunadash_vars");
+  master_.progresswin->dash_queue().send(
+      {"dashboard_start",
+       {state_.paths.suppldata.string(), state_.locale_set, core::section_to_json(dashboard_texts)}});
+}
+
+// The steps before the failing one have run; the analysis stops here and the window stays usable.
+void MainFunctions::report_preparation_failure(const std::exception& e) {
+  auto& progresswin = *master_.progresswin;
+  progresswin.activity_mode = false;
+  progresswin.hide();
+  const bool english = state_.lang_choice == "eng";
+  const auto reason = dynamic_cast<const storage::StorageError*>(&e) ? runtime::database_failure_text(e, state_.paths)
+                                                                      : std::string(e.what());
+  std::cerr << "zuna: the analysis stopped: " << reason << '\n';
+  MESSENGER.error(&master_, english ? "Data analysis interrupted" : "Datenauswertung abgebrochen",
+                  reason + (english ? "\n\nNothing was exported. Please check your choice and start the analysis again."
+                                    : "\n\nEs wurde nichts exportiert. Bitte prüfen Sie Ihre Auswahl und starten Sie "
+                                      "die Auswertung erneut."));
 }
 
 void MainFunctions::apply_basesettings(const std::string& locale_short, const std::string& plot_selection,

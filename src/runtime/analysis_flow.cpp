@@ -1,5 +1,6 @@
 #include "runtime/analysis_flow.hpp"
 
+#include <iterator>
 #include <set>
 
 #include "prepare/preparation_error.hpp"
@@ -37,12 +38,36 @@ void AnalysisFlow::check_export_names(storage::Connection& conn, const Options& 
                                     "; zuna-cli datasets lists the stored ones. Nothing was changed.");
 }
 
+std::vector<std::string> AnalysisFlow::joinable_names(storage::Connection& conn) {
+  std::vector<std::string> names;
+  for (const auto& datafile : storage::get_all_datafiles(conn)) {
+    const auto& type = datafile.process_type.value_or("");
+    if (type != "roundies" && type != "cashbook" && datafile.filename) names.push_back(*datafile.filename);
+  }
+  return names;
+}
+
+std::vector<AnalysisFlow::Join> AnalysisFlow::joins_to_make(storage::Connection& conn, const Options& options) const {
+  auto joins = options.joins;
+  if (!options.choose_joins) return joins;
+  const auto offered = joinable_names(conn);
+  if (offered.size() < 2) return joins;
+  auto chosen = options.choose_joins(offered);
+  if (chosen.empty()) return joins;
+  preparation_.check_joins(conn, chosen);
+  joins.insert(joins.end(), std::make_move_iterator(chosen.begin()), std::make_move_iterator(chosen.end()));
+  return joins;
+}
+
 AnalysisFlow::Report AnalysisFlow::run(storage::Connection& conn, const Options& options) const {
   if (!options.joins.empty()) preparation_.check_joins(conn, options.joins);
   check_export_names(conn, options);
   Report report;
   preparation_.reassign_maincats(conn);
-  if (options.cashbook) report.cashbook = preparation_.cashbook_calculation(conn, options.longterm);
+  if (options.cashbook) {
+    report.cashbook = preparation_.cashbook_calculation(conn, options.longterm);
+    if (options.cashbook_done) options.cashbook_done(*report.cashbook);
+  }
   if (options.holidays) {
     if (auto change = preparation_.bundle_holiday(conn, options.longterm)) report.steps.push_back({"holidays", *change});
   }
@@ -53,8 +78,8 @@ AnalysisFlow::Report AnalysisFlow::run(storage::Connection& conn, const Options&
       roundies_formed = true;
     }
   }
-  if (!options.joins.empty()) {
-    for (auto& change : preparation_.concatter(conn, options.joins)) report.steps.push_back({"join", std::move(change)});
+  if (const auto joins = joins_to_make(conn, options); !joins.empty()) {
+    for (auto& change : preparation_.concatter(conn, joins)) report.steps.push_back({"join", std::move(change)});
   }
   for (auto& change : preparation_.update_longterm(conn)) report.steps.push_back({"longterm", std::move(change)});
   report.export_names = options.export_names;

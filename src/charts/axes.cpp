@@ -12,6 +12,7 @@ constexpr double TICK_PAD_PT = 4.5;
 constexpr double GRID_WIDTH_PT = 0.8;
 constexpr double FRAME_WIDTH_PT = 1.0;
 constexpr double OUTSIDE_TOLERANCE = 1e-6;
+constexpr double SLOT_FILL = 0.95;  // of a slot that a category name may take
 
 }  // namespace
 
@@ -106,6 +107,7 @@ Margins Axes::margins(const TextPainter& text) const {
   TextStyle vertical_label = axis_label_style();
   vertical_label.rotation_deg = 90.0;
   Margins m;
+  m.bottom = extra_bottom_;
   if (direction_ == ValueDirection::Up) {
     if (value_ticks_shown) m.left += value_tick_pad() + widest_value_tick(text);
     if (!value_axis_label_.empty()) {
@@ -115,7 +117,7 @@ Margins Axes::margins(const TextPainter& text) const {
     if (!category_axis_label_.empty()) {
       m.bottom += category_axis_label_pad_ + text.height(category_axis_label_, axis_label_style());
     }
-    m.top = std::max(value_ticks_shown ? tallest_value_tick(text) / 2.0 : 0.0, title_room);
+    m.top = std::max(value_ticks_shown ? tallest_value_tick(text) / 2.0 : 0.0, extra_top_ + title_room);
     m.right = extra_right_;
   } else {
     if (!category_labels_.empty()) m.left += category_label_pad_ + widest_category_label(text);
@@ -126,7 +128,7 @@ Margins Axes::margins(const TextPainter& text) const {
     if (!value_axis_label_.empty()) {
       m.bottom += value_axis_label_pad_ + text.height(value_axis_label_, axis_label_style());
     }
-    m.top = title_room;
+    m.top = extra_top_ + title_room;
     m.right = extra_right_ + (value_ticks_shown ? widest_value_tick(text) / 2.0 : 0.0);
   }
   return m;
@@ -220,21 +222,57 @@ void Axes::draw_value_ticks(const TextPainter& text) const {
       text.draw(tick.label, tick_style(), area_.left() - value_tick_pad(), at, HAlign::Right,
                 VAlign::Centre);
     } else {
-      text.draw(tick.label, tick_style(), at, area_.bottom() + value_tick_pad(), HAlign::Centre,
-                VAlign::Top);
+      text.draw(tick.label, tick_style(), at, area_.bottom() + extra_bottom_ + value_tick_pad(),
+                HAlign::Centre, VAlign::Top);
     }
   }
 }
 
-void Axes::draw_category_labels(const TextPainter& text) const {
+std::vector<std::string> Axes::fitted_category_labels(const TextPainter& text) const {
+  const double slot = SLOT_FILL * slot_px();
+  const auto along_axis = [&](const std::string& label) {
+    return direction_ == ValueDirection::Up ? text.width(label, category_label_style_)
+                                            : text.height(label, category_label_style_);
+  };
+  double longest = 0.0;
+  for (const auto& label : category_labels_) longest = std::max(longest, along_axis(label));
+  if (longest <= slot) return category_labels_;
+
+  // Lines stack along the axis for upright names under bars and level names beside boxes.
+  const bool lines_along_axis =
+      (direction_ == ValueDirection::Up) == (std::fmod(std::fabs(category_label_style_.rotation_deg), 180.0) > 45.0);
+  const double line = along_axis("Ag");
+  std::vector<std::string> fitted;
+  fitted.reserve(category_labels_.size());
+  if (lines_along_axis && line <= slot) {
+    const int lines = static_cast<int>(slot / line);
+    for (const auto& label : category_labels_) fitted.push_back(text.shortened(label, category_label_style_, lines));
+    return fitted;
+  }
+  const double needed = lines_along_axis ? line : longest;
+  const auto step = static_cast<std::size_t>(std::ceil(needed / std::max(slot, 1.0)));
   for (std::size_t i = 0; i < category_labels_.size(); ++i) {
+    if (i % step != 0) {
+      fitted.emplace_back();
+    } else {
+      fitted.push_back(lines_along_axis ? text.shortened(category_labels_[i], category_label_style_, 1)
+                                        : category_labels_[i]);
+    }
+  }
+  return fitted;
+}
+
+void Axes::draw_category_labels(const TextPainter& text) const {
+  const std::vector<std::string> labels = fitted_category_labels(text);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (labels[i].empty()) continue;
     const double at = category_px(static_cast<double>(i));
     if (direction_ == ValueDirection::Up) {
-      text.draw(category_labels_[i], category_label_style_, at,
-                area_.bottom() + category_label_pad_, HAlign::Centre, VAlign::Top);
+      text.draw(labels[i], category_label_style_, at, area_.bottom() + extra_bottom_ + category_label_pad_,
+                HAlign::Centre, VAlign::Top);
     } else {
-      text.draw(category_labels_[i], category_label_style_, area_.left() - category_label_pad_, at,
-                HAlign::Right, VAlign::Centre);
+      text.draw(labels[i], category_label_style_, area_.left() - category_label_pad_, at, HAlign::Right,
+                VAlign::Centre);
     }
   }
 }
@@ -253,13 +291,15 @@ void Axes::draw_axis_labels(const TextPainter& text) const {
       const double labels =
           category_labels_.empty() ? 0.0 : category_label_pad_ + tallest_category_label(text);
       text.draw(category_axis_label_, axis_label_style(), area_.centre_x(),
-                area_.bottom() + labels + category_axis_label_pad_, HAlign::Centre, VAlign::Top);
+                area_.bottom() + extra_bottom_ + labels + category_axis_label_pad_, HAlign::Centre,
+                VAlign::Top);
     }
   } else {
     if (!value_axis_label_.empty()) {
       const double ticks = value_ticks_shown ? value_tick_pad() + tallest_value_tick(text) : 0.0;
       text.draw(value_axis_label_, axis_label_style(), area_.centre_x(),
-                area_.bottom() + ticks + value_axis_label_pad_, HAlign::Centre, VAlign::Top);
+                area_.bottom() + extra_bottom_ + ticks + value_axis_label_pad_, HAlign::Centre,
+                VAlign::Top);
     }
     if (!category_axis_label_.empty()) {
       const double labels =
@@ -270,8 +310,8 @@ void Axes::draw_axis_labels(const TextPainter& text) const {
     }
   }
   if (!title_.empty()) {
-    text.draw(title_, title_style_, area_.centre_x(), area_.top() - title_pad_, HAlign::Centre,
-              VAlign::Bottom);
+    text.draw(title_, title_style_, area_.centre_x(), area_.top() - extra_top_ - title_pad_,
+              HAlign::Centre, VAlign::Bottom);
   }
 }
 

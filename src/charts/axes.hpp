@@ -50,12 +50,20 @@ class Axes {
   void set_category_axis_label(std::string label, double pad_px);
   void set_title(std::string title, TextStyle style, double pad_px);
   void set_frame(FrameLines frame) { frame_ = frame; }
-  // Room for labels drawn beside the plot area by the chart itself.
+  // Room for labels drawn beside, above or below the plot area by the chart itself; the
+  // panel's own labels stand beyond it.
   void reserve_right(double px) { extra_right_ = px; }
+  void reserve_top(double px) { extra_top_ = px; }
+  void reserve_bottom(double px) { extra_bottom_ = px; }
+  double reserved_top() const { return extra_top_; }
+  double reserved_bottom() const { return extra_bottom_; }
 
   Margins margins(const TextPainter& text) const;
   // Distance from the plot area to the far side of the category names.
   double category_labels_depth(const TextPainter& text) const;
+  // The category names as the slots hold them: cut to the lines a slot holds, or, where not
+  // even one line fits, only every n-th name (the others empty).
+  std::vector<std::string> fitted_category_labels(const TextPainter& text) const;
   void set_area(const Rect& area) { area_ = area; }
   const Rect& area() const { return area_; }
 
@@ -112,6 +120,8 @@ class Axes {
   double title_pad_ = 0.0;
   FrameLines frame_;
   double extra_right_ = 0.0;
+  double extra_top_ = 0.0;
+  double extra_bottom_ = 0.0;
 };
 
 }  // namespace zuna::charts

@@ -15,7 +15,15 @@ constexpr double LABEL_ROTATION_DEG = 45.0;
 constexpr double LABEL_GAP_PT = 2.5;
 constexpr int FITTING_ROUNDS = 40;
 constexpr double RANGE_MARGIN = 0.02;
-const Colour BACKDROP = Colour::from_hex(0xFFFFFF, 0.8);
+const Colour HALO = Colour::from_hex(0xFFFFFF);
+const Colour BREAK = Colour::from_hex(0xFFFFFF);
+constexpr double BREAK_WIDTH_PT = 2.5;
+constexpr double BREAK_OFFSETS_PT[] = {7.0, 13.0};  // from the cut end
+constexpr double BREAK_SLANT_PT = 3.0;
+constexpr int ROOM_ROUNDS = 3;
+
+bool is_cut_above(double value, const AxisLimits& limits) { return value > std::max(limits.low, limits.high); }
+bool is_cut_below(double value, const AxisLimits& limits) { return value < std::min(limits.low, limits.high); }
 
 }  // namespace
 
@@ -31,6 +39,7 @@ TextStyle BarPanel::label_style() const {
   label.size_pt = style_.value_label_pt;
   label.colour = Colour::from_hex(0x000000);
   label.rotation_deg = LABEL_ROTATION_DEG;
+  label.halo = HALO;
   return label;
 }
 
@@ -59,10 +68,30 @@ std::pair<double, double> BarPanel::category_range(const TextPainter& text, doub
   return {low, high};
 }
 
+LabelOverhang BarPanel::overhang(const TextPainter& text, const Axes& axes) const {
+  const AxisLimits& limits = axes.value_limits();
+  const Rect& area = axes.area();
+  LabelOverhang overhang;
+  for (const Bar& bar : bars_) {
+    const double reach = label_reach(text, bar);
+    if (is_cut_above(bar.value, limits)) {
+      overhang.top = std::max(overhang.top, reach);
+    } else if (is_cut_below(bar.value, limits)) {
+      overhang.bottom = std::max(overhang.bottom, reach);
+    } else if (bar.value >= 0.0) {
+      overhang.top = std::max(overhang.top, area.top() - (axes.value_px(bar.value) - reach));
+    } else {
+      overhang.bottom = std::max(overhang.bottom, axes.value_px(bar.value) + reach - area.bottom());
+    }
+  }
+  return overhang;
+}
+
 void BarPanel::draw_bars(const Figure& figure, const Axes& axes) const {
   cairo_t* context = figure.context();
   const double half_width = BAR_WIDTH * axes.slot_px() / 2.0;
   const double base = axes.value_px(axes.clamped_value(0.0));
+  const AxisLimits& limits = axes.value_limits();
   axes.clip(context);
   for (std::size_t i = 0; i < bars_.size(); ++i) {
     const double centre = axes.category_px(static_cast<double>(i));
@@ -71,21 +100,40 @@ void BarPanel::draw_bars(const Figure& figure, const Axes& axes) const {
     cairo_rectangle(context, centre - half_width, std::min(base, end), 2.0 * half_width,
                     std::fabs(end - base));
     cairo_fill(context);
+    if (is_cut_above(bars_[i].value, limits)) draw_break(context, centre, half_width, axes.area().top(), true);
+    if (is_cut_below(bars_[i].value, limits)) draw_break(context, centre, half_width, axes.area().bottom(), false);
   }
+  cairo_restore(context);
+}
+
+// Two slanted white gaps across the bar near the panel's edge, as a broken axis shows them.
+void BarPanel::draw_break(cairo_t* context, double centre, double half_width, double edge,
+                          bool at_top) const {
+  const double slant = style_.px(BREAK_SLANT_PT);
+  cairo_save(context);
+  set_colour(context, BREAK);
+  cairo_set_line_width(context, style_.px(BREAK_WIDTH_PT));
+  for (const double offset : BREAK_OFFSETS_PT) {
+    const double y = at_top ? edge + style_.px(offset) : edge - style_.px(offset);
+    cairo_move_to(context, centre - half_width - 1.0, y + slant);
+    cairo_line_to(context, centre + half_width + 1.0, y - slant);
+  }
+  cairo_stroke(context);
   cairo_restore(context);
 }
 
 void BarPanel::draw_labels(const Figure& figure, const Axes& axes) const {
   const double gap = style_.px(LABEL_GAP_PT);
   const AxisLimits& limits = axes.value_limits();
-  const double top = std::max(limits.low, limits.high);
-  const double bottom = std::min(limits.low, limits.high);
   for (std::size_t i = 0; i < bars_.size(); ++i) {
     const Bar& bar = bars_[i];
     const double centre = axes.category_px(static_cast<double>(i));
-    if (bar.value > top || bar.value < bottom) {
-      draw_cut_label(figure, bar, centre, axes.value_px(bar.value > top ? top : bottom),
-                     bar.value > top);
+    if (is_cut_above(bar.value, limits)) {
+      figure.text().draw(bar.label, label_style(), centre, axes.area().top() - gap, HAlign::Centre,
+                         VAlign::Bottom);
+    } else if (is_cut_below(bar.value, limits)) {
+      figure.text().draw(bar.label, label_style(), centre, axes.area().bottom() + gap, HAlign::Right,
+                         VAlign::Top);
     } else if (bar.value >= 0.0) {
       figure.text().draw(bar.label, label_style(), centre, axes.value_px(bar.value) - gap,
                          HAlign::Centre, VAlign::Bottom);
@@ -94,22 +142,6 @@ void BarPanel::draw_labels(const Figure& figure, const Axes& axes) const {
                          HAlign::Right, VAlign::Top);
     }
   }
-}
-
-// A bar cut off by the value range keeps its label inside the panel, on a light backdrop over
-// the bar, so that it neither leaves the panel nor hides.
-void BarPanel::draw_cut_label(const Figure& figure, const Bar& bar, double centre, double edge,
-                              bool at_top) const {
-  const double gap = style_.px(LABEL_GAP_PT);
-  const double anchor = at_top ? edge + 2.0 * gap : edge - 2.0 * gap;
-  const VAlign align = at_top ? VAlign::Top : VAlign::Bottom;
-  const Rect box =
-      figure.text().place(bar.label, label_style(), centre, anchor, HAlign::Centre, align);
-  cairo_t* context = figure.context();
-  set_colour(context, BACKDROP);
-  cairo_rectangle(context, box.x - gap, box.y - gap, box.width + 2.0 * gap, box.height + 2.0 * gap);
-  cairo_fill(context);
-  figure.text().draw(bar.label, label_style(), centre, anchor, HAlign::Centre, align);
 }
 
 std::vector<Bar> rainbow_bars(const BarTable& table, bool monthly, const ChartTexts& texts) {
@@ -172,6 +204,27 @@ AxisLimits fitting_bar_limits(const std::vector<const BarPanel*>& panels, const 
   // Bars stand on the frame when nothing reaches below zero.
   const double margin = RANGE_MARGIN * (high - low);
   return {low < 0.0 ? low - margin : low, high > 0.0 ? high + margin : high};
+}
+
+
+void reserve_label_room(const std::vector<std::pair<Axes*, const BarPanel*>>& panels,
+                        const TextPainter& text, const std::function<void()>& refit) {
+  for (int round = 0; round < ROOM_ROUNDS; ++round) {
+    bool grown = false;
+    for (const auto& [axes, panel] : panels) {
+      const LabelOverhang overhang = panel->overhang(text, *axes);
+      if (overhang.top > axes->reserved_top() + 0.5) {
+        axes->reserve_top(overhang.top);
+        grown = true;
+      }
+      if (overhang.bottom > axes->reserved_bottom() + 0.5) {
+        axes->reserve_bottom(overhang.bottom);
+        grown = true;
+      }
+    }
+    if (!grown) return;
+    refit();
+  }
 }
 
 }  // namespace zuna::charts

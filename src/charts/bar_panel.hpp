@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,9 +22,16 @@ struct Bar {
   std::string label;  // drawn at the bar's end, rotated 45°
 };
 
+// How far labels reach beyond the top and the bottom of a plot area, in pixels.
+struct LabelOverhang {
+  double top = 0.0;
+  double bottom = 0.0;
+};
+
 // The bars of one panel with their value labels: a label stands above the end of a bar of 0 or
-// more and hangs right-aligned below the end of a negative one. Labels of bars cut off by the
-// value range stay inside the panel at its edge.
+// more and hangs right-aligned below the end of a negative one; white rims keep labels readable
+// over grid and average lines. A bar cut off by the value range shows a break near its cut end,
+// and its label stands just outside the panel beyond the cut, clear of the bar.
 class BarPanel {
  public:
   // Throws ChartError for a value that is not a number.
@@ -37,12 +45,14 @@ class BarPanel {
   // Slot positions (low, high) that keep every label inside a plot area width_px wide.
   std::pair<double, double> category_range(const TextPainter& text, double width_px) const;
 
+  // Where the labels reach beyond the plot area of the axes at its value range.
+  LabelOverhang overhang(const TextPainter& text, const Axes& axes) const;
+
   void draw_bars(const Figure& figure, const Axes& axes) const;
   void draw_labels(const Figure& figure, const Axes& axes) const;
 
  private:
-  void draw_cut_label(const Figure& figure, const Bar& bar, double centre, double edge,
-                      bool at_top) const;
+  void draw_break(cairo_t* context, double centre, double half_width, double edge, bool at_top) const;
 
   std::vector<Bar> bars_;
   const ChartStyle& style_;
@@ -56,5 +66,10 @@ std::vector<std::string> category_names(const BarTable& table);
 // zero, every bar and the extra values, and leaves room for every label inside the panel.
 AxisLimits fitting_bar_limits(const std::vector<const BarPanel*>& panels, const TextPainter& text,
                               double length_px, const std::vector<double>& extra_values = {});
+
+// Reserves room above and below the plot area for the labels that reach beyond it; `refit` lays
+// the panels out again. A few rounds settle it, as the room taken shortens the value axis.
+void reserve_label_room(const std::vector<std::pair<Axes*, const BarPanel*>>& panels,
+                        const TextPainter& text, const std::function<void()>& refit);
 
 }  // namespace zuna::charts

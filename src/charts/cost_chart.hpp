@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "charts/axis_instruction.hpp"
 #include "charts/chart_data.hpp"
 #include "charts/chart_style.hpp"
@@ -13,5 +15,10 @@ CostAxisLimits draw_cost_chart(const CostChartEntry& entry,
                                const AxisInstruction<CostAxisLimits>& axis,
                                const MonthTable& months, const ChartTexts& texts,
                                const ChartStyle& style);
+
+// The value ranges (one per panel) that hold every bar and value label of all parts of a split
+// cost chart, so that the parts can be compared.
+CostAxisLimits cost_chart_limits(const std::vector<CostChartEntry>& parts, const MonthTable& months,
+                                 const ChartTexts& texts, const ChartStyle& style);
 
 }  // namespace zuna::charts

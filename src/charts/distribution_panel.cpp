@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "charts/category_labels.hpp"
 #include "charts/chart_error.hpp"
@@ -20,7 +22,9 @@ constexpr double RANGE_MARGIN = 0.04;  // of the amount range, on both sides
 constexpr double TICK_SPACING_PT = 80.0;
 constexpr double THICKNESS = 0.8;  // of a slot
 
-AxisLimits own_limits(const std::vector<CategoryValues>& groups) {
+}  // namespace
+
+AxisLimits distribution_limits(const std::vector<CategoryValues>& groups) {
   double low = std::numeric_limits<double>::infinity();
   double high = -std::numeric_limits<double>::infinity();
   for (const CategoryValues& group : groups) {
@@ -34,18 +38,18 @@ AxisLimits own_limits(const std::vector<CategoryValues>& groups) {
   return {low - margin, high + margin};
 }
 
-}  // namespace
-
 std::vector<CategoryValues> values_by_category(const core::TransactionTable& table) {
   std::vector<CategoryValues> groups;
   for (const core::Booking& booking : table) {
-    const std::string cat = booking.cat.value_or("");
-    auto group = std::find_if(groups.begin(), groups.end(),
-                              [&](const CategoryValues& g) { return g.cat == cat; });
-    if (group == groups.end()) group = groups.insert(groups.end(), CategoryValues{cat, {}});
+    const std::string_view cat = booking.cat ? std::string_view(*booking.cat) : std::string_view();
+    // Bookings come sorted by category: the last group is nearly always the one.
+    auto group = !groups.empty() && groups.back().cat == cat
+                     ? groups.end() - 1
+                     : std::find_if(groups.begin(), groups.end(), [&](const CategoryValues& g) { return g.cat == cat; });
+    if (group == groups.end()) group = groups.insert(groups.end(), CategoryValues{std::string(cat), {}});
     if (!booking.val) continue;
     if (!std::isfinite(*booking.val)) {
-      throw ChartError("the amount of a booking of \"" + cat + "\" is not a number");
+      throw ChartError("the amount of a booking of \"" + std::string(cat) + "\" is not a number");
     }
     group->values.push_back(*booking.val);
   }
@@ -73,7 +77,7 @@ AxisLimits layout_distribution_panel(Axes& axes, const Figure& figure,
     return tick_intervals(axes.value_length(), style.px(TICK_SPACING_PT));
   };
   fit();
-  const AxisLimits limits = axis.is_setval() ? *axis.limits() : own_limits(groups);
+  const AxisLimits limits = axis.is_setval() ? *axis.limits() : distribution_limits(groups);
   axes.set_value_limits(limits);
   axes.set_value_ticks(currency_ticks(limits, intervals(), texts));
   fit();

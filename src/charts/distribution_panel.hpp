@@ -24,6 +24,10 @@ struct CategoryValues {
 // an amount that is not a number throws ChartError.
 std::vector<CategoryValues> values_by_category(const core::TransactionTable& table);
 
+// The amount range of a box or violin chart: every amount with a small margin; [0, 1] without
+// amounts. Given all parts of a split chart, every part shows all its amounts.
+AxisLimits distribution_limits(const std::vector<CategoryValues>& groups);
+
 struct DistributionLabels {
   std::string title;
   double value_label_pad_pt = 4.0;

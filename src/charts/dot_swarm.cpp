@@ -83,17 +83,26 @@ std::vector<double> exact_offsets(const std::vector<double>& positions, double d
   return offsets;
 }
 
+double widest_offset(const std::vector<double>& offsets) {
+  double widest = 0.0;
+  for (const double offset : offsets) widest = std::max(widest, std::fabs(offset));
+  return widest;
+}
+
 }  // namespace
 
 std::vector<double> swarm_offsets(const std::vector<double>& positions, double diameter,
                                   double max_offset) {
-  // Placing each dot against all its neighbours grows with the cube of a dense category.
+  // Placing each dot against all its neighbours grows with the cube of a dense category; a
+  // swarm squeezed to a quarter of its width overlaps anyway, so columns do as well there.
   constexpr std::size_t EXACT_PLACEMENT_LIMIT = 1000;
+  constexpr double HEAVY_SQUEEZE = 4.0;
   if (diameter <= 0.0) return std::vector<double>(positions.size(), 0.0);
-  std::vector<double> offsets = positions.size() <= EXACT_PLACEMENT_LIMIT ? exact_offsets(positions, diameter)
-                                                                          : stacked_offsets(positions, diameter);
-  double widest = 0.0;
-  for (const double offset : offsets) widest = std::max(widest, std::fabs(offset));
+  std::vector<double> offsets = stacked_offsets(positions, diameter);
+  if (positions.size() <= EXACT_PLACEMENT_LIMIT && widest_offset(offsets) <= HEAVY_SQUEEZE * max_offset) {
+    offsets = exact_offsets(positions, diameter);
+  }
+  const double widest = widest_offset(offsets);
   if (widest > max_offset && widest > 0.0) {
     const double squeeze = std::max(max_offset, 0.0) / widest;
     for (double& offset : offsets) offset *= squeeze;

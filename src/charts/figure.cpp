@@ -29,11 +29,11 @@ std::filesystem::path partial_path(const std::filesystem::path& path) {
 
 }  // namespace
 
-Figure::Figure(double width_in, double height_in, const ChartStyle& style)
+Figure::Figure(double width_in, double height_in, const ChartStyle& style, Use use)
     : style_(style),
       width_(std::round(style.inches(width_in))),
       height_(std::round(style.inches(height_in))),
-      surface_(make_surface(width_, height_)),
+      surface_(use == Use::Draw ? make_surface(width_, height_) : make_surface(1.0, 1.0)),
       context_(cairo_create(surface_.get())),
       text_(context_.get(), style) {
   set_colour(context(), style_.background);
@@ -56,9 +56,13 @@ TextStyle Figure::title_style(double size_pt) const {
 
 Rect Figure::draw_title(const std::string& title, double size_pt) const {
   const Rect area = content_area();
-  const Rect box = text_.draw(title, title_style(size_pt), area.centre_x(), area.top(),
-                              HAlign::Centre, VAlign::Top);
-  const double below = box.bottom() + style_.px(size_pt) * 0.6;
+  text_.draw(title, title_style(size_pt), area.centre_x(), area.top(), HAlign::Centre, VAlign::Top);
+  return area_below_title(title, size_pt);
+}
+
+Rect Figure::area_below_title(const std::string& title, double size_pt) const {
+  const Rect area = content_area();
+  const double below = area.top() + text_.height(title, title_style(size_pt)) + style_.px(size_pt) * 0.6;
   return {area.x, below, area.width, area.bottom() - below};
 }
 

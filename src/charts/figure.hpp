@@ -15,7 +15,11 @@ namespace zuna::charts {
 // content and written at exactly this size.
 class Figure {
  public:
-  Figure(double width_in, double height_in, const ChartStyle& style);
+  // A measuring figure lays out and measures text like a drawn one but holds no image, for
+  // layouts decided before the figure is drawn.
+  enum class Use { Draw, Measure };
+
+  Figure(double width_in, double height_in, const ChartStyle& style, Use use = Use::Draw);
 
   double width() const { return width_; }
   double height() const { return height_; }
@@ -29,6 +33,8 @@ class Figure {
   // Draws the figure title centred at the top of the content area and returns the content area
   // below it.
   Rect draw_title(const std::string& title, double size_pt) const;
+  // The content area below the title, without drawing it.
+  Rect area_below_title(const std::string& title, double size_pt) const;
   TextStyle title_style(double size_pt) const;
 
   // Throws ChartError when drawing failed or the file cannot be written; a failed write leaves

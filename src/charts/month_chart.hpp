@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "charts/axis_instruction.hpp"
 #include "charts/chart_data.hpp"
 #include "charts/chart_style.hpp"
@@ -13,6 +15,11 @@ namespace zuna::charts {
 AxisLimits draw_month_chart(const MonthChartEntry& entry, const AxisInstruction<AxisLimits>& axis,
                             const MonthTable& months, const ChartTexts& texts,
                             const ChartStyle& style);
+
+// The value range that holds every bar, value label and the average of all parts of a split
+// month chart, so that the parts can be compared.
+AxisLimits month_chart_limits(const std::vector<MonthChartEntry>& parts, const MonthTable& months,
+                              const ChartTexts& texts, const ChartStyle& style);
 
 // Dark green for a balance above 0, red otherwise (0 included).
 Colour month_bar_colour(double balance);

@@ -29,10 +29,20 @@ constexpr double LABEL_GAP_PT = 2.0;
 constexpr double CELL_GAP_IN = 0.3;
 constexpr double DARK_SLICE = 0.3;  // luminance below which percentages turn white
 constexpr int RADIUS_SEARCH_ROUNDS = 24;
+constexpr double MIN_RADIUS_IN = 1.2;
+constexpr double LABEL_WRAP_IN = 2.5;
+constexpr int LABEL_MAX_LINES = 4;
+constexpr double INSIDE_SHARE = 0.98;  // of the radius that a percentage inside may reach
+constexpr int PERCENT_PLACING_ROUNDS = 3;
+const Colour LEADER = Colour::from_hex(0x808080);
+constexpr double LEADER_PT = 0.8;
+constexpr double LEADER_GAP_PT = 2.0;
 
 struct Slice {
-  std::string label;
+  std::string name;   // the category, cut to a few lines
+  std::string label;  // the name, and the percentage below it when it does not fit inside
   std::string percent;
+  bool percent_outside = false;
   double start_deg = 0.0;
   double end_deg = 0.0;
   double pull = 0.0;
@@ -46,6 +56,7 @@ struct Slice {
 struct PlacedLabel {
   Rect box;
   HAlign align = HAlign::Left;
+  bool moved = false;  // pushed away from its slice by the names above it
 };
 
 struct Pie {
@@ -75,6 +86,7 @@ TextStyle label_style(const ChartStyle& style, HAlign align) {
   label.size_pt = style.pie_label_pt;
   label.colour = style.text;
   label.line_align = align == HAlign::Right ? LineAlign::Right : LineAlign::Left;
+  label.wrap_px = style.inches(LABEL_WRAP_IN);
   return label;
 }
 
@@ -83,6 +95,13 @@ TextStyle percent_style(const ChartStyle& style, const Colour& slice) {
   percent.size_pt = style.pie_percent_pt;
   percent.colour = slice.luminance() < DARK_SLICE ? Colour::from_hex(0xFFFFFF) : style.text;
   return percent;
+}
+
+void measure_label(Slice& slice, const TextPainter& text, const ChartStyle& style) {
+  slice.label = slice.percent_outside ? slice.name + "\n" + slice.percent : slice.name;
+  const TextStyle label = label_style(style, HAlign::Left);
+  slice.label_width = text.width(slice.label, label);
+  slice.label_height = text.height(slice.label, label);
 }
 
 std::vector<Slice> slices_of(const ShareTable& table, double start_deg,
@@ -95,15 +114,13 @@ std::vector<Slice> slices_of(const ShareTable& table, double start_deg,
   for (std::size_t i = 0; i < table.size(); ++i) {
     Slice slice;
     const double share = table[i].ppt / sum;
-    slice.label = table[i].cat;
+    slice.name = text.shortened(table[i].cat, label_style(style, HAlign::Left), LABEL_MAX_LINES);
     slice.percent = texts.percentage(share * 100.0);
     slice.start_deg = angle;
     slice.end_deg = angle + 360.0 * share;
     slice.pull = table[i].ppt < SMALL_SHARE ? SMALL_PULL : LARGE_PULL;
     slice.colour = colours[i % colours.size()];
-    const TextStyle label = label_style(style, HAlign::Left);
-    slice.label_width = text.width(slice.label, label);
-    slice.label_height = text.height(slice.label, label);
+    measure_label(slice, text, style);
     angle = slice.end_deg;
     slices.push_back(std::move(slice));
   }
@@ -117,6 +134,25 @@ std::pair<double, double> slice_point(const Slice& slice, double cx, double cy, 
   const double x = cx + (slice.pull + distance) * radius * std::cos(a);
   const double y = cy - (slice.pull + distance) * radius * std::sin(a);
   return {x, y};
+}
+
+// Whether a percentage box of w × h pixels centred at its place lies wholly inside its slice:
+// within the circle and between the slice's two edges.
+bool percent_fits_inside(const Slice& slice, double radius, double w, double h) {
+  if (slice.end_deg - slice.start_deg >= 360.0 - 1e-9) return true;
+  const auto [px, py] = slice_point(slice, 0.0, 0.0, radius, PERCENT_DISTANCE);
+  const auto [cx, cy] = slice_point(slice, 0.0, 0.0, radius, 0.0);
+  for (const double dx : {-w / 2.0, w / 2.0}) {
+    for (const double dy : {-h / 2.0, h / 2.0}) {
+      const double x = px + dx - cx;
+      const double y = cy - (py + dy);  // upwards
+      if (std::hypot(x, y) > INSIDE_SHARE * radius) return false;
+      const double angle = std::atan2(y, x) * 180.0 / std::numbers::pi;
+      const double from_start = std::fmod(angle - slice.start_deg + 720.0, 360.0);
+      if (from_start > slice.end_deg - slice.start_deg) return false;
+    }
+  }
+  return true;
 }
 
 // Name boxes outside the slices; names on one side that would touch are pushed apart downwards.
@@ -139,7 +175,10 @@ std::vector<PlacedLabel> place_labels(const std::vector<Slice>& slices, double c
               [](const PlacedLabel* a, const PlacedLabel* b) { return a->box.y < b->box.y; });
     for (std::size_t i = 1; i < column.size(); ++i) {
       const double lowest = column[i - 1]->box.bottom() + gap;
-      if (column[i]->box.y < lowest) column[i]->box.y = lowest;
+      if (column[i]->box.y < lowest) {
+        column[i]->box.y = lowest;
+        column[i]->moved = true;
+      }
     }
   }
   return labels;
@@ -198,6 +237,21 @@ void wedge_path(cairo_t* context, const Slice& slice, double cx, double cy, doub
   cairo_close_path(context);
 }
 
+// A thin line from the slice's rim to its name, for names standing apart from their slice.
+void draw_leader(cairo_t* context, const Slice& slice, const PlacedLabel& label, double cx,
+                 double cy, double radius, const ChartStyle& style) {
+  const auto [x, y] = slice_point(slice, cx, cy, radius, 1.0);
+  const double gap = style.px(LEADER_GAP_PT);
+  const double end_x = label.align == HAlign::Left ? label.box.left() - gap : label.box.right() + gap;
+  cairo_save(context);
+  set_colour(context, LEADER);
+  cairo_set_line_width(context, style.px(LEADER_PT));
+  cairo_move_to(context, x, y);
+  cairo_line_to(context, end_x, label.box.centre_y());
+  cairo_stroke(context);
+  cairo_restore(context);
+}
+
 void draw_pie(const Figure& figure, const Pie& pie, double radius, double cx, double cy) {
   cairo_t* context = figure.context();
   const ChartStyle& style = figure.style();
@@ -217,6 +271,7 @@ void draw_pie(const Figure& figure, const Pie& pie, double radius, double cx, do
     cairo_stroke(context);
   }
   for (const Slice& slice : pie.slices) {
+    if (slice.percent_outside) continue;
     const auto [x, y] = slice_point(slice, cx, cy, radius, PERCENT_DISTANCE);
     figure.text().draw(slice.percent, percent_style(style, slice.colour), x, y, HAlign::Centre,
                        VAlign::Centre);
@@ -225,6 +280,9 @@ void draw_pie(const Figure& figure, const Pie& pie, double radius, double cx, do
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const PlacedLabel& label = labels[i];
     const double x = label.align == HAlign::Left ? label.box.left() : label.box.right();
+    if (pie.slices[i].percent_outside || label.moved) {
+      draw_leader(context, pie.slices[i], label, cx, cy, radius, style);
+    }
     figure.text().draw(pie.slices[i].label, label_style(style, label.align), x,
                        label.box.centre_y(), label.align, VAlign::Centre);
   }
@@ -276,6 +334,8 @@ std::array<std::vector<Colour>, 4> pie_colours(const PieChartEntry& entry,
   return colours;
 }
 
+namespace {
+
 // The sub-titles of a row stand on one line, 40 points above the highest content of the row.
 void draw_row(const Figure& figure, const Pie* row, double radius, const TextStyle& subtitle) {
   const ChartStyle& style = figure.style();
@@ -293,47 +353,140 @@ void draw_row(const Figure& figure, const Pie* row, double radius, const TextSty
       const auto [cx, cy] = centred(pie->slices, pie->region, radius, gap);
       draw_pie(figure, *pie, radius, cx, cy);
     }
-    const double highest = pie->cell.top() + text.height(pie->subtitle, subtitle);
+    TextStyle wrapped = subtitle;
+    wrapped.wrap_px = pie->cell.width;
+    const double highest = pie->cell.top() + text.height(pie->subtitle, wrapped);
     const double bottom =
         content_top ? std::max(*content_top - style.px(SUBTITLE_PAD_PT), highest) : highest;
-    text.draw(pie->subtitle, subtitle, pie->cell.centre_x(), bottom, HAlign::Centre,
+    text.draw(pie->subtitle, wrapped, pie->cell.centre_x(), bottom, HAlign::Centre,
               VAlign::Bottom);
   }
 }
 
-void draw_pie_chart(const PieChartEntry& entry, const MonthTable& months, const ChartTexts& texts,
-                    const ChartStyle& style) {
+// The pies of a figure laid out in cells of the given body; their slices and sub-titles.
+std::vector<Pie> pies_in(const std::vector<std::vector<Slice>>& slices, const PieChartEntry& entry,
+                         const Rect& body, const TextPainter& text, const TextStyle& subtitle,
+                         const ChartStyle& style) {
+  const std::vector<Rect> cells = cells_of(body, entry.info.rows, style);
+  std::vector<Pie> pies;
+  for (std::size_t i = 0; i < slices.size(); ++i) {
+    Pie pie{slices[i], entry.info.subtitles[i], cells[i], cells[i]};
+    TextStyle wrapped = subtitle;
+    wrapped.wrap_px = cells[i].width;
+    const double subtitle_room = text.height(pie.subtitle, wrapped) + style.px(SUBTITLE_PAD_PT);
+    pie.region.y += subtitle_room;
+    pie.region.height -= subtitle_room;
+    pies.push_back(std::move(pie));
+  }
+  return pies;
+}
+
+// All pies of a figure take one radius: the largest with which each fits its region, but no
+// less than a readable least radius.
+double shared_radius(const std::vector<Pie>& pies, const ChartStyle& style) {
+  std::optional<double> radius;
+  for (const Pie& pie : pies) {
+    if (pie.slices.empty()) continue;
+    const double fitting = fitting_radius(pie.slices, pie.region, style.px(LABEL_GAP_PT));
+    radius = std::min(radius.value_or(fitting), fitting);
+  }
+  return std::max(radius.value_or(0.0), style.inches(MIN_RADIUS_IN));
+}
+
+// Moves the percentages that do not fit inside their slices out to the names; true if any moved.
+bool move_thin_percentages(std::vector<Pie>& pies, double radius, const TextPainter& text,
+                           const ChartStyle& style) {
+  bool moved = false;
+  for (Pie& pie : pies) {
+    for (Slice& slice : pie.slices) {
+      if (slice.percent_outside) continue;
+      const TextStyle percent = percent_style(style, slice.colour);
+      if (percent_fits_inside(slice, radius, text.width(slice.percent, percent),
+                              text.height(slice.percent, percent))) {
+        continue;
+      }
+      slice.percent_outside = true;
+      measure_label(slice, text, style);
+      moved = true;
+    }
+  }
+  return moved;
+}
+
+// How much wider and taller each cell must be for every pie's content at the radius.
+std::pair<double, double> missing_room(const std::vector<Pie>& pies, double radius, double gap) {
+  double wider = 0.0;
+  double taller = 0.0;
+  for (const Pie& pie : pies) {
+    if (pie.slices.empty()) continue;
+    const Rect content = content_around(pie.slices, 0.0, 0.0, radius, gap);
+    wider = std::max(wider, content.width - pie.region.width);
+    taller = std::max(taller, content.height - pie.region.height);
+  }
+  return {wider, taller};
+}
+
+// Laid out on the figure's own size first; where the pies and their names need more room, the
+// figure grows rather than cutting them.
+struct Layout {
+  std::vector<std::vector<Slice>> slices;  // by PiePosition, only the pies drawn
+  double radius = 0.0;
+  double width_in = 0.0;
+  double height_in = 0.0;
+};
+
+Layout layout_of(const PieChartEntry& entry, const std::string& title, const ChartTexts& texts,
+                 const ChartStyle& style) {
   if (entry.info.rows != 1 && entry.info.rows != 2) {
     throw ChartError("a pie figure has 1 or 2 rows, not " + std::to_string(entry.info.rows));
   }
   const std::size_t count = static_cast<std::size_t>(entry.info.rows) * 2;
   for (std::size_t i = 0; i < count; ++i) check_shares(entry.tables[i]);
-
-  Figure figure(WIDTH_IN, HEIGHT_IN, style);
-  const TextPainter& text = figure.text();
-  const Rect body = figure.draw_title(texts.title_with_period(entry.info.title, months), TITLE_PT);
   const auto colours = pie_colours(entry, texts);
-  const std::vector<Rect> cells = cells_of(body, entry.info.rows, style);
-  TextStyle subtitle = figure.title_style(style.panel_title_pt);
-  subtitle.wrap_px = cells[0].width;
 
-  // All pies of a figure take one radius, the largest with which each fits its region.
-  std::vector<Pie> pies;
-  std::optional<double> radius;
+  const Figure measure(WIDTH_IN, HEIGHT_IN, style, Figure::Use::Measure);
+  const TextPainter& text = measure.text();
+  Layout layout;
   for (std::size_t i = 0; i < count; ++i) {
-    Pie pie{slices_of(entry.tables[i], PIE_START_ANGLES[i], colours[i], texts, text, style),
-            entry.info.subtitles[i], cells[i], cells[i]};
-    const double subtitle_room = text.height(pie.subtitle, subtitle) + style.px(SUBTITLE_PAD_PT);
-    pie.region.y += subtitle_room;
-    pie.region.height -= subtitle_room;
-    if (!pie.slices.empty()) {
-      const double fitting = fitting_radius(pie.slices, pie.region, style.px(LABEL_GAP_PT));
-      radius = std::min(radius.value_or(fitting), fitting);
-    }
-    pies.push_back(std::move(pie));
+    layout.slices.push_back(slices_of(entry.tables[i], PIE_START_ANGLES[i], colours[i], texts, text, style));
   }
-  for (std::size_t row = 0; row < count / 2; ++row) {
-    draw_row(figure, &pies[2 * row], radius.value_or(0.0), subtitle);
+  const TextStyle subtitle = measure.title_style(style.panel_title_pt);
+  std::vector<Pie> pies = pies_in(layout.slices, entry, measure.area_below_title(title, TITLE_PT), text, subtitle, style);
+  layout.radius = shared_radius(pies, style);
+  for (int round = 0; round < PERCENT_PLACING_ROUNDS && move_thin_percentages(pies, layout.radius, text, style);
+       ++round) {
+    layout.radius = shared_radius(pies, style);
+  }
+  const auto [wider, taller] = missing_room(pies, layout.radius, style.px(LABEL_GAP_PT));
+  layout.width_in = std::ceil(measure.width() + 2.0 * std::max(wider, 0.0)) / style.pixels_per_inch;
+  layout.height_in = std::ceil(measure.height() + entry.info.rows * std::max(taller, 0.0)) / style.pixels_per_inch;
+  layout.slices.clear();
+  for (const Pie& pie : pies) layout.slices.push_back(pie.slices);
+  return layout;
+}
+
+}  // namespace
+
+PieLayout pie_layout(const PieChartEntry& entry, const MonthTable& months, const ChartTexts& texts,
+                     const ChartStyle& style) {
+  const Layout layout = layout_of(entry, texts.title_with_period(entry.info.title, months), texts, style);
+  PieLayout summary{layout.radius, layout.width_in, layout.height_in, {}};
+  for (std::size_t i = 0; i < layout.slices.size(); ++i) {
+    for (const Slice& slice : layout.slices[i]) summary.slices[i].push_back({slice.label, slice.percent_outside});
+  }
+  return summary;
+}
+
+void draw_pie_chart(const PieChartEntry& entry, const MonthTable& months, const ChartTexts& texts,
+                    const ChartStyle& style) {
+  const std::string title = texts.title_with_period(entry.info.title, months);
+  const Layout layout = layout_of(entry, title, texts, style);
+  const Figure figure(layout.width_in, layout.height_in, style);
+  const Rect body = figure.draw_title(title, TITLE_PT);
+  const TextStyle subtitle = figure.title_style(style.panel_title_pt);
+  const std::vector<Pie> pies = pies_in(layout.slices, entry, body, figure.text(), subtitle, style);
+  for (std::size_t row = 0; row < pies.size() / 2; ++row) {
+    draw_row(figure, &pies[2 * row], layout.radius, subtitle);
   }
   figure.save_png(entry.info.png_path);
 }

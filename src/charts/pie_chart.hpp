@@ -12,11 +12,31 @@
 namespace zuna::charts {
 
 // A figure of two or four pies: slices pulled out (small ones further), percentages inside,
-// names outside, a drop shadow, the sub-title above each pie. An empty table leaves its pie
-// out; a negative or non-finite share, or shares that sum to 0, throw ChartError and nothing
-// is written.
+// names outside, a drop shadow, the sub-title above each pie. Long names wrap and are cut
+// after a few lines; a percentage that does not fit inside its slice stands below the slice's
+// name, and a name standing apart from its slice gets a leader line. All pies share one radius,
+// never below a readable least radius; where the pies and names need more room, the figure
+// grows. An empty table leaves its pie out; a negative or non-finite share, or shares that sum
+// to 0, throw ChartError and nothing is written.
 void draw_pie_chart(const PieChartEntry& entry, const MonthTable& months, const ChartTexts& texts,
                     const ChartStyle& style);
+
+// How a pie figure is laid out: the radius of its pies in pixels, its size and each slice's name
+// as drawn (by PiePosition, only the pies drawn).
+struct PieLayout {
+  struct SliceLabel {
+    std::string text;
+    bool percent_outside = false;
+  };
+  double radius_px = 0.0;
+  double width_in = 0.0;
+  double height_in = 0.0;
+  std::array<std::vector<SliceLabel>, 4> slices;
+};
+
+// Throws ChartError as draw_pie_chart does.
+PieLayout pie_layout(const PieChartEntry& entry, const MonthTable& months, const ChartTexts& texts,
+                     const ChartStyle& style);
 
 // The schemes of the three breakdown pies of a cost pie figure: positions 1 to 5 of the top-left
 // table, skipping the two excluded main categories, each position giving the scheme of its

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "charts/box_chart.hpp"
 #include "charts/chart_error.hpp"
 #include "charts/cost_chart.hpp"
+#include "charts/distribution_panel.hpp"
 #include "charts/month_chart.hpp"
 #include "charts/overview_chart.hpp"
 #include "charts/pie_chart.hpp"
@@ -68,6 +70,32 @@ AxisLimits PlotFunctions::violinplotter(const BookingChartEntry& entry,
                                         const MonthTable& months) const {
   return naming_the_chart(entry.png_path,
                           [&] { return draw_violin_chart(entry, axis, months, texts_, style_); });
+}
+
+AxisLimits PlotFunctions::shared_month_limits(const std::vector<MonthChartEntry>& parts,
+                                              const MonthTable& months) const {
+  if (parts.empty()) return {};
+  return naming_the_chart(parts.front().png_path,
+                          [&] { return month_chart_limits(parts, months, texts_, style_); });
+}
+
+CostAxisLimits PlotFunctions::shared_cost_limits(const std::vector<CostChartEntry>& parts,
+                                                 const MonthTable& months) const {
+  if (parts.empty()) return {};
+  return naming_the_chart(parts.front().png_path,
+                          [&] { return cost_chart_limits(parts, months, texts_, style_); });
+}
+
+AxisLimits PlotFunctions::shared_booking_limits(const std::vector<BookingChartEntry>& parts) const {
+  if (parts.empty()) return {};
+  return naming_the_chart(parts.front().png_path, [&] {
+    std::vector<CategoryValues> groups;
+    for (const BookingChartEntry& part : parts) {
+      std::vector<CategoryValues> part_groups = values_by_category(part.table);
+      std::move(part_groups.begin(), part_groups.end(), std::back_inserter(groups));
+    }
+    return distribution_limits(groups);
+  });
 }
 
 void PlotFunctions::overviewplot(const BarTable& left, const BarTable& right,

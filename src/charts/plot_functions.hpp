@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "charts/axis_instruction.hpp"
 #include "charts/chart_data.hpp"
 #include "charts/chart_style.hpp"
@@ -30,6 +32,12 @@ class PlotFunctions {
                         const MonthTable& months) const;
   AxisLimits violinplotter(const BookingChartEntry& entry, const AxisInstruction<AxisLimits>& axis,
                            const MonthTable& months) const;
+
+  // The value-axis limits that hold all data of every part of a split chart (with their value
+  // labels), so that the parts, each drawn with these limits, stay comparable and complete.
+  AxisLimits shared_month_limits(const std::vector<MonthChartEntry>& parts, const MonthTable& months) const;
+  CostAxisLimits shared_cost_limits(const std::vector<CostChartEntry>& parts, const MonthTable& months) const;
+  AxisLimits shared_booking_limits(const std::vector<BookingChartEntry>& parts) const;
 
   void overviewplot(const BarTable& left, const BarTable& right, const MonthTable& months,
                     const OverviewChartInfo& info) const;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <string_view>
 
 namespace zuna::charts {
 
@@ -47,6 +48,25 @@ LineAlign line_align_for(HAlign h) {
 }
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
+constexpr double HALO_SHARE = 0.3;  // of the font size, the width of the ring
+constexpr std::string_view ELLIPSIS = "…";
+
+int line_count(PangoLayout* layout) { return pango_layout_get_line_count(layout); }
+
+// The byte where the UTF-8 character before `end` starts.
+std::size_t previous_character(std::string_view text, std::size_t end) {
+  while (end > 0 && (static_cast<unsigned char>(text[--end]) & 0xC0) == 0x80) {
+  }
+  return end;
+}
+
+std::string_view without_trailing_space(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '-')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -120,6 +140,15 @@ Rect TextPainter::draw(std::string_view text, const TextStyle& style, double x, 
   cairo_save(context_);
   cairo_translate(context_, where.origin_x, where.origin_y);
   cairo_rotate(context_, -radians(style.rotation_deg));
+  if (style.halo) {
+    cairo_move_to(context_, 0.0, 0.0);
+    pango_cairo_layout_path(context_, layout.get());
+    cairo_set_source_rgba(context_, style.halo->red, style.halo->green, style.halo->blue,
+                          style.halo->alpha);
+    cairo_set_line_width(context_, HALO_SHARE * style_.px(style.size_pt));
+    cairo_set_line_join(context_, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(context_);
+  }
   cairo_set_source_rgba(context_, style.colour.red, style.colour.green, style.colour.blue,
                         style.colour.alpha);
   cairo_move_to(context_, 0.0, 0.0);
@@ -134,6 +163,21 @@ double TextPainter::width(std::string_view text, const TextStyle& style) const {
 
 double TextPainter::height(std::string_view text, const TextStyle& style) const {
   return place(text, style, 0.0, 0.0, HAlign::Left, VAlign::Top).height;
+}
+
+std::string TextPainter::shortened(std::string_view text, const TextStyle& style,
+                                   int max_lines) const {
+  const LayoutPtr whole = make_layout(text, style, HAlign::Left);
+  if (max_lines < 1 || line_count(whole.get()) <= max_lines) return std::string(text);
+  const PangoLayoutLine* last = pango_layout_get_line_readonly(whole.get(), max_lines - 1);
+  std::size_t end = static_cast<std::size_t>(last->start_index + last->length);
+  // The ellipsis may wrap onto a further line: take characters back until it fits.
+  while (true) {
+    std::string cut(without_trailing_space(text.substr(0, end)));
+    cut += ELLIPSIS;
+    if (end == 0 || line_count(make_layout(cut, style, HAlign::Left).get()) <= max_lines) return cut;
+    end = previous_character(text, end);
+  }
 }
 
 }  // namespace zuna::charts

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "charts/cairo_handles.hpp"
@@ -25,6 +26,8 @@ struct TextStyle {
   std::optional<LineAlign> line_align;
   // Lines longer than this many pixels (before rotation) wrap between words; 0 never wraps.
   double wrap_px = 0.0;
+  // A ring of this colour around the glyphs keeps the text readable where it crosses lines.
+  std::optional<Colour> halo;
 };
 
 // Measures and draws text with pango on a cairo context: line breaks, rotation and alignment of
@@ -41,6 +44,9 @@ class TextPainter {
   // Width and height of the rotated box.
   double width(std::string_view text, const TextStyle& style) const;
   double height(std::string_view text, const TextStyle& style) const;
+  // The text cut after max_lines lines (as wrapped by the style) and ended with "…"; unchanged
+  // when it has no more lines.
+  std::string shortened(std::string_view text, const TextStyle& style, int max_lines) const;
 
  private:
   struct Placement;

@@ -1,12 +1,15 @@
 #include "charts/violin_chart.hpp"
 
 #include <algorithm>
-#include <numbers>
+#include <cmath>
+#include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "charts/axes.hpp"
 #include "charts/chart_colours.hpp"
 #include "charts/distribution_panel.hpp"
+#include "charts/dot_stamp.hpp"
 #include "charts/dot_swarm.hpp"
 #include "charts/figure.hpp"
 #include "charts/kernel_density.hpp"
@@ -22,7 +25,6 @@ constexpr double CATEGORY_LABEL_PAD_PT = 10.0;
 constexpr double OUTLINE_PT = 1.1;
 constexpr double DOT_PT = 6.0;
 constexpr int DENSITY_POINTS = 100;
-const Colour DOT = Colour::from_hex(0x000000);
 
 void draw_violin(cairo_t* context, const Axes& axes, const std::vector<double>& values,
                  double centre, const Colour& colour, const ChartStyle& style) {
@@ -68,13 +70,19 @@ void draw_dots(cairo_t* context, const Axes& axes, const std::vector<double>& va
   for (double value : values) positions.push_back(axes.value_px(value));
   const std::vector<double> offsets =
       swarm_offsets(positions, diameter, distribution_half_width(axes));
-  set_colour(context, DOT);
+  const DotStamp dot(diameter);
+  cairo_surface_t* surface = cairo_get_target(context);
+  cairo_surface_flush(surface);
+  // Dots squeezed onto the same pixel look like one; stamping each again only costs time.
+  std::unordered_set<std::uint64_t> spots;
   for (std::size_t i = 0; i < positions.size(); ++i) {
-    cairo_new_sub_path(context);
-    cairo_arc(context, positions[i], centre + offsets[i], diameter / 2.0, 0.0,
-              2.0 * std::numbers::pi);
+    const double y = centre + offsets[i];
+    const auto spot_x = static_cast<std::uint32_t>(std::lround(positions[i]));
+    const auto spot_y = static_cast<std::uint32_t>(std::lround(y));
+    if (!spots.insert(std::uint64_t{spot_x} << 32 | spot_y).second) continue;
+    dot.stamp(surface, positions[i], y, axes.area());
   }
-  cairo_fill(context);
+  cairo_surface_mark_dirty(surface);
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::size_t ROWS_PER_PART = 18;
 constexpr std::size_t CATEGORIES_PER_PART = 22;
-constexpr std::size_t MAX_PARTS = 4;
 constexpr double MIN_SHARE = 2.5;
 
 // Pies and the overview are extras: leaving them out is told on the console, never on the
@@ -145,7 +144,7 @@ template <class Entry>
 std::vector<Entry> split_rows(const Entry& entry, std::string_view part_name) {
   const std::size_t rows = entry.table.size();
   if (rows <= ROWS_PER_PART) return {entry};
-  const std::size_t parts = std::min((rows + ROWS_PER_PART - 1) / ROWS_PER_PART, MAX_PARTS);
+  const std::size_t parts = (rows + ROWS_PER_PART - 1) / ROWS_PER_PART;
   std::vector<Entry> split;
   for (std::size_t part = 0; part < parts; ++part) {
     const std::size_t begin = part * ROWS_PER_PART;
@@ -154,24 +153,38 @@ std::vector<Entry> split_rows(const Entry& entry, std::string_view part_name) {
   return split;
 }
 
+// Box and violin charts read only the category and amount of a booking; a copy of just these
+// keeps sorting and splitting a large dataset cheap.
+core::TransactionTable chart_bookings(const core::TransactionTable& basis) {
+  core::TransactionTable rows(basis.size());
+  for (std::size_t i = 0; i < basis.size(); ++i) {
+    rows[i].cat = basis[i].cat;
+    rows[i].val = basis[i].val;
+  }
+  return rows;
+}
+
+std::string_view category_of(const core::Booking& booking) {
+  return booking.cat ? std::string_view(*booking.cat) : std::string_view();
+}
+
 // The row where each run of one category starts.
 std::vector<std::size_t> category_starts(const core::TransactionTable& table) {
   std::vector<std::size_t> starts;
   for (std::size_t row = 0; row < table.size(); ++row) {
-    if (row == 0 || table[row].cat.value_or("") != table[row - 1].cat.value_or("")) starts.push_back(row);
+    if (row == 0 || category_of(table[row]) != category_of(table[row - 1])) starts.push_back(row);
   }
   return starts;
 }
 
-// Draws the parts in order; later parts take the value axis the part before them returned.
-template <class Entry, class Limits, class Draw>
-std::vector<Limits> draw_parts(const std::vector<Entry>& parts, Draw draw) {
+// Draws the parts in order. A single part finds its own value axis; split parts all take the
+// one that holds the data of every part, so that none is cut and they compare.
+template <class Entry, class Limits, class Shared, class Draw>
+std::vector<Limits> draw_parts(const std::vector<Entry>& parts, Shared shared, Draw draw) {
+  const auto axis = parts.size() > 1 ? charts::AxisInstruction<Limits>::setval(shared(parts))
+                                     : charts::AxisInstruction<Limits>::getval();
   std::vector<Limits> used;
-  for (const auto& part : parts) {
-    const auto axis = used.empty() ? charts::AxisInstruction<Limits>::getval()
-                                   : charts::AxisInstruction<Limits>::setval(used.back());
-    used.push_back(draw(part, axis));
-  }
+  for (const auto& part : parts) used.push_back(draw(part, axis));
   return used;
 }
 
@@ -217,7 +230,7 @@ std::vector<charts::BookingChartEntry> split_by_categories(const charts::Booking
                                                            std::string_view part_name) {
   const std::vector<std::size_t> starts = category_starts(entry.table);
   if (starts.size() <= CATEGORIES_PER_PART) return {entry};
-  const std::size_t parts = std::min((starts.size() + CATEGORIES_PER_PART - 1) / CATEGORIES_PER_PART, MAX_PARTS);
+  const std::size_t parts = (starts.size() + CATEGORIES_PER_PART - 1) / CATEGORIES_PER_PART;
   std::vector<charts::BookingChartEntry> split;
   for (std::size_t part = 0; part < parts; ++part) {
     const std::size_t begin = starts[part * CATEGORIES_PER_PART];
@@ -399,15 +412,15 @@ void PlotData::plot_data(const std::filesystem::path& dataset_folder, const Expo
   plotsplitter(charts->cost_entries, month_rows);
   if (entry.chart_scope != ChartScope::Complete) return;
 
-  charts::BookingChartEntry bookings{entry.basis, title("boxplot_info", 0, entry.name),
-                                     dataset_folder / text("boxplot_info", 1)};
-  std::stable_sort(bookings.table.begin(), bookings.table.end(),
-                   [](const auto& a, const auto& b) { return a.cat.value_or("") < b.cat.value_or(""); });
-  plotsplitter(PlotKind::BoxPlot, {bookings}, month_rows);
+  std::vector<charts::BookingChartEntry> bookings{{chart_bookings(entry.basis), title("boxplot_info", 0, entry.name),
+                                                  dataset_folder / text("boxplot_info", 1)}};
+  std::stable_sort(bookings[0].table.begin(), bookings[0].table.end(),
+                   [](const auto& a, const auto& b) { return category_of(a) < category_of(b); });
+  plotsplitter(PlotKind::BoxPlot, bookings, month_rows);
   if (plot_selection != "no_cat_vio") {
-    bookings.title = title("vioplot_info", 0, entry.name);
-    bookings.png_path = dataset_folder / text("vioplot_info", 1);
-    plotsplitter(PlotKind::VioPlot, {bookings}, month_rows);
+    bookings[0].title = title("vioplot_info", 0, entry.name);
+    bookings[0].png_path = dataset_folder / text("vioplot_info", 1);
+    plotsplitter(PlotKind::VioPlot, bookings, month_rows);
   }
   draw_pies_and_overview(dataset_folder, entry.name, *charts, month_rows);
 }
@@ -439,6 +452,7 @@ std::vector<charts::AxisLimits> PlotData::plotsplitter(const std::vector<charts:
   for (const auto& entry : entries) {
     const auto limits = draw_parts<charts::MonthChartEntry, charts::AxisLimits>(
         split_by_rows(entry, part_name),
+        [&](const auto& parts) { return plotter_.shared_month_limits(parts, months); },
         [&](const auto& part, const auto& axis) { return plotter_.monthplotter(part, axis, months); });
     used.insert(used.end(), limits.begin(), limits.end());
   }
@@ -452,6 +466,7 @@ std::vector<charts::CostAxisLimits> PlotData::plotsplitter(const std::vector<cha
   for (const auto& entry : entries) {
     const auto limits = draw_parts<charts::CostChartEntry, charts::CostAxisLimits>(
         split_by_rows(entry, part_name),
+        [&](const auto& parts) { return plotter_.shared_cost_limits(parts, months); },
         [&](const auto& part, const auto& axis) { return plotter_.costplotter(part, axis, months); });
     used.insert(used.end(), limits.begin(), limits.end());
   }
@@ -465,7 +480,9 @@ std::vector<charts::AxisLimits> PlotData::plotsplitter(PlotKind kind,
   const std::string& part_name = text("boxsplit_partname", 0);
   for (const auto& entry : entries) {
     const auto limits = draw_parts<charts::BookingChartEntry, charts::AxisLimits>(
-        split_by_categories(entry, part_name), [&](const auto& part, const auto& axis) {
+        split_by_categories(entry, part_name),
+        [&](const auto& parts) { return plotter_.shared_booking_limits(parts); },
+        [&](const auto& part, const auto& axis) {
           return kind == PlotKind::BoxPlot ? plotter_.boxplotter(part, axis, months)
                                            : plotter_.violinplotter(part, axis, months);
         });

@@ -56,8 +56,8 @@ class PlotData {
   void plot_data(const std::filesystem::path& dataset_folder, const ExportEntry& entry, const MonthTable& months,
                  const std::string& plot_selection) const;
 
-  // Draw each entry in as many parts as it needs; they return the value-axis limits of every
-  // part drawn, in order.
+  // Draw each entry in as many parts as it needs, all parts of an entry on one value axis that
+  // holds them all; they return the value-axis limits of every part drawn, in order.
   std::vector<charts::AxisLimits> plotsplitter(const std::vector<charts::MonthChartEntry>& entries,
                                                const charts::MonthTable& months) const;
   std::vector<charts::CostAxisLimits> plotsplitter(const std::vector<charts::CostChartEntry>& entries,
@@ -94,10 +94,10 @@ charts::ShareTable share_table(const charts::BarTable& table, const std::string&
 // "I" to "IV" (and on), for numbering the parts of a split chart.
 std::string roman_numeral(int number);
 
-// The parts a chart is drawn in: up to four parts of 18 rows (month and cost charts; rows after
-// the 72nd are dropped) or of 22 categories (box and violin charts, rows sorted by category; the
-// last part takes all remaining rows). One part is the entry unchanged; split parts get
-// `part_name` and a Roman numeral in the title and "_<numeral>" in the file name.
+// The parts a chart is drawn in: parts of 18 rows (month and cost charts) or of 22 categories
+// (box and violin charts, rows sorted by category), as many as it takes to draw every row. One
+// part is the entry unchanged; split parts get `part_name` and a Roman numeral in the title and
+// "_<numeral>" in the file name.
 std::vector<charts::MonthChartEntry> split_by_rows(const charts::MonthChartEntry& entry, std::string_view part_name);
 std::vector<charts::CostChartEntry> split_by_rows(const charts::CostChartEntry& entry, std::string_view part_name);
 std::vector<charts::BookingChartEntry> split_by_categories(const charts::BookingChartEntry& entry,

@@ -19,6 +19,7 @@
 #include "charts/cairo_handles.hpp"
 #include "charts/chart_error.hpp"
 #include "charts/month_chart.hpp"
+#include "charts/pie_chart.hpp"
 #include "core/language_dictionary.hpp"
 #include "core/locale_format.hpp"
 #include "support/temp_dir.hpp"
@@ -335,7 +336,7 @@ TEST_F(PlotFunctionsTest, UnusualDataStillDrawsInsideTheFigure) {
     plot.pieplotter(income, month_table(12));
     check("income_pie.png", 18, 15);
 
-    // The last box part of a dataset with more than 88 categories holds more than 22.
+    // A box chart of more categories than a part of a split chart holds.
     plot.boxplotter({bookings(code, 30), "30 Kategorien", dir / (code + "_box_30.png")},
                     AxisInstruction<AxisLimits>::getval(), month_table(12));
     check("box_30.png", 15, 20);
@@ -348,6 +349,25 @@ TEST_F(PlotFunctionsTest, UnusualDataStillDrawsInsideTheFigure) {
                        AxisInstruction<AxisLimits>::getval(), month_table(1));
     check("one_violin.png", 17, 20);
   }
+}
+
+TEST_F(PlotFunctionsTest, APieFigureWhoseNamesNeedMoreRoomGrowsAndCutsNothing) {
+  const PlotFunctions plot = plotter_for(LANGUAGES[0]);
+  ShareTable crowded;
+  for (int i = 0; i < 36; ++i) {
+    crowded.push_back({"Kategorie mit einem recht langen Namen Nummer " + std::to_string(i), 100.0 / 36});
+  }
+  const ShareTable two{{"Wohnen", 60.0}, {"Essen", 40.0}};
+  PieChartEntry entry;
+  entry.tables = {two, crowded, two, two};
+  entry.info = {"Viele Namen", 2, output_dir() / "deu_crowded_pie.png", {"a", "b", "c", "d"}};
+  const PieLayout layout = pie_layout(entry, samples::month_table(3), plot.texts(), plot.style());
+  plot.pieplotter(entry, samples::month_table(3));
+  const Picture picture = read_png(entry.info.png_path);
+  EXPECT_GT(picture.height, pixels(15.0));
+  EXPECT_EQ(picture.width, pixels(layout.width_in));
+  EXPECT_EQ(picture.height, pixels(layout.height_in));
+  EXPECT_TRUE(picture.border_is_white);
 }
 
 TEST_F(PlotFunctionsTest, AChartThatCannotBeDrawnThrowsNamingItsFileAndWritesNothing) {

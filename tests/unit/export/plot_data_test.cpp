@@ -56,12 +56,16 @@ TEST(ShareTableTest, SharesBelowTwoAndAHalfPercentAreMergedIntoOneLastSlice) {
   }
 }
 
-TEST(SplitTest, MonthAndCostChartsAreSplitEveryEighteenRowsIntoAtMostFourParts) {
+TEST(SplitTest, MonthAndCostChartsAreSplitEveryEighteenRowsIntoAsManyPartsAsEveryRowNeeds) {
   struct Case {
     std::size_t rows;
     std::vector<std::size_t> part_sizes;
   };
-  const Case CASES[] = {{18, {18}}, {19, {18, 1}}, {40, {18, 18, 4}}, {80, {18, 18, 18, 18}}};
+  const Case CASES[] = {{18, {18}},
+                        {19, {18, 1}},
+                        {40, {18, 18, 4}},
+                        {80, {18, 18, 18, 18, 8}},
+                        {300, {18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 12}}};
   for (const auto& c : CASES) {
     SCOPED_TRACE(c.rows);
     charts::MonthChartEntry entry{charts::MonthTable(c.rows), "Monate", "/out/Monatsaufstellung.png"};
@@ -70,6 +74,10 @@ TEST(SplitTest, MonthAndCostChartsAreSplitEveryEighteenRowsIntoAtMostFourParts) 
     for (const auto& part : parts) sizes.push_back(part.table.size());
     EXPECT_EQ(sizes, c.part_sizes);
   }
+  const auto parts = split_by_rows(charts::MonthChartEntry{charts::MonthTable(120), "Monate", "/out/M.png"}, " Teil ");
+  ASSERT_EQ(parts.size(), 7u);
+  EXPECT_EQ(parts.back().title, "Monate Teil VII");
+  EXPECT_EQ(parts.back().png_path, "/out/M_VII.png");
   const auto unsplit = split_by_rows(charts::MonthChartEntry{charts::MonthTable(18), "Monate", "/out/M.png"}, " Teil ");
   EXPECT_EQ(unsplit.front().title, "Monate");
   EXPECT_EQ(unsplit.front().png_path, "/out/M.png");
@@ -91,7 +99,7 @@ charts::BookingChartEntry forty_categories(const std::filesystem::path& folder) 
   return entry;
 }
 
-TEST(SplitTest, FortyCategoriesAreDrawnInTwoNumberedPartsSharingTheFirstPartsAxis) {
+TEST(SplitTest, FortyCategoriesAreDrawnInTwoNumberedPartsOnOneAxisHoldingBoth) {
   test::TempDir dir;
   const charts::BookingChartEntry entry = forty_categories(dir.path());
 
@@ -111,8 +119,52 @@ TEST(SplitTest, FortyCategoriesAreDrawnInTwoNumberedPartsSharingTheFirstPartsAxi
   const auto limits = plots.plotsplitter(PlotKind::BoxPlot, {entry}, {{2024y / January / 1d, 0.0}});
   ASSERT_EQ(limits.size(), 2u);
   EXPECT_EQ(limits[1], limits[0]);
-  EXPECT_LT(limits[0].high, 400.0) << "the first part's own axis, not the larger second part's";
+  for (const auto& booking : entry.table) {
+    EXPECT_LE(limits[0].low, *booking.val);
+    EXPECT_GE(limits[0].high, *booking.val) << "the second part's larger amounts are on the axis";
+  }
   EXPECT_EQ(pngs_in(dir.path()), (std::set<std::string>{"Boxplot_I.png", "Boxplot_II.png"}));
+}
+
+TEST(SplitTest, EveryCategoryOfThreeHundredIsDrawnInPartsOfTwentyTwo) {
+  charts::BookingChartEntry entry{{}, "Boxplot", "/out/Boxplot.png"};
+  for (int category = 0; category < 300; ++category) {
+    for (int booking = 0; booking < 1 + category % 3; ++booking) {
+      core::Booking row;
+      row.cat = "c" + std::to_string(1000 + category);
+      row.val = -1.0 - category;
+      entry.table.push_back(row);
+    }
+  }
+  const auto parts = split_by_categories(entry, " Teil ");
+  ASSERT_EQ(parts.size(), 14u);
+  std::size_t rows = 0;
+  for (const auto& part : parts) {
+    std::set<std::string> categories;
+    for (const auto& booking : part.table) categories.insert(*booking.cat);
+    EXPECT_LE(categories.size(), 22u) << part.title;
+    rows += part.table.size();
+  }
+  EXPECT_EQ(rows, entry.table.size());
+  EXPECT_EQ(parts.back().title, "Boxplot Teil XIV");
+}
+
+TEST(SplitTest, MonthPartsShareOneAxisThatHoldsTheMonthsOfEveryPart) {
+  test::TempDir dir;
+  charts::MonthTable months;
+  for (int m = 0; m < 40; ++m) {
+    months.push_back({sys_days((2021y / January + std::chrono::months(m)) / 1d),
+                      m == 38 ? 25000.0 : (m % 2 == 0 ? 310.0 : -240.0)});
+  }
+  core::LanguageDictionary dictionary;
+  const PlotData plots(dictionary.language("deu"), core::LocaleFormat(GERMAN));
+  const auto limits = plots.plotsplitter({charts::MonthChartEntry{months, "Monate", dir.path() / "M.png"}}, months);
+  ASSERT_EQ(limits.size(), 3u);
+  EXPECT_EQ(limits[1], limits[0]);
+  EXPECT_EQ(limits[2], limits[0]);
+  EXPECT_GE(limits[0].high, 25000.0) << "the third part's month is on the first part's axis";
+  EXPECT_LE(limits[0].low, -240.0);
+  EXPECT_EQ(pngs_in(dir.path()), (std::set<std::string>{"M_I.png", "M_II.png", "M_III.png"}));
 }
 
 TEST(PieDataTest, CostPieSkipsHolidaysForTheBreakdownAndJoinsHyphenatedNames) {

@@ -37,6 +37,7 @@ constexpr int PERCENT_PLACING_ROUNDS = 3;
 const Colour LEADER = Colour::from_hex(0x808080);
 constexpr double LEADER_PT = 0.8;
 constexpr double LEADER_GAP_PT = 2.0;
+constexpr double LEADER_SHIFT = 0.25;  // of the radius: a name moved further gets a leader line
 
 struct Slice {
   std::string name;   // the category, cut to a few lines
@@ -155,7 +156,23 @@ bool percent_fits_inside(const Slice& slice, double radius, double w, double h) 
   return true;
 }
 
-// Name boxes outside the slices; names on one side that would touch are pushed apart downwards.
+// A name (tall, or pushed down beside the pie) moves outwards until it clears the circle of the
+// given reach around the centre; returns how far it moved.
+double keep_clear_of_pie(PlacedLabel& label, double cx, double cy, double reach) {
+  const double dy = label.box.top() > cy ? label.box.top() - cy : label.box.bottom() < cy ? cy - label.box.bottom() : 0.0;
+  if (dy >= reach) return 0.0;
+  const double half_chord = std::sqrt(reach * reach - dy * dy);
+  const double before = label.box.x;
+  if (label.align == HAlign::Left) {
+    label.box.x = std::max(label.box.x, cx + half_chord);
+  } else {
+    label.box.x = std::min(label.box.x, cx - half_chord - label.box.width);
+  }
+  return std::fabs(label.box.x - before);
+}
+
+// Name boxes outside the slices; names on one side that would touch are pushed apart downwards,
+// and every name moves out until it is clear of the pie.
 std::vector<PlacedLabel> place_labels(const std::vector<Slice>& slices, double cx, double cy,
                                       double radius, double gap) {
   std::vector<PlacedLabel> labels;
@@ -180,6 +197,12 @@ std::vector<PlacedLabel> place_labels(const std::vector<Slice>& slices, double c
         column[i]->moved = true;
       }
     }
+  }
+  double pull = 0.0;
+  for (const Slice& slice : slices) pull = std::max(pull, slice.pull);
+  for (PlacedLabel& label : labels) {
+    const double shift = keep_clear_of_pie(label, cx, cy, radius * (1.0 + pull + SHADOW_SHIFT) + gap);
+    if (shift > radius * LEADER_SHIFT) label.moved = true;
   }
   return labels;
 }

@@ -49,7 +49,7 @@ std::string download(const HttpsClient& client, const std::string& url, const st
   try {
     return client.get(url);
   } catch (const DownloadError& e) {
-    throw AccountTypeUpdateError(what + ": " + e.what() + UNCHANGED);
+    throw AccountTypeUpdateError(what + " (nothing was changed): " + e.what());
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ constexpr double SEPARATOR_TEXT_PT = 12.0;
 constexpr int SEPARATOR_TEXT_WEIGHT = 800;
 constexpr double REVENUES_OFFSET = -0.05;
 constexpr double COSTS_OFFSET = 0.07;
+constexpr int SEPARATOR_ROOM_ROUNDS = 40;
+constexpr int SEPARATOR_FIT_ROUNDS = 4;
 
 struct SplitTable {
   BarTable rows;
@@ -137,14 +140,49 @@ void label_panels(Panels& axes, const OverviewChartInfo& info, const SplitTable&
   for (Axes& panel : axes) panel.set_frame(LEFT_AND_BOTTOM_FRAME);
 }
 
-// The two panels of a row get one value range that holds both.
-void share_row_ranges(Panels& axes, const PanelBars& bars, const ChartTexts& texts,
+// Raises the top of the range until the bars beside the separator end, with their labels, below
+// the separator's texts hanging from the top.
+AxisLimits below_separator_texts(AxisLimits limits, const BarPanel& bars, double separator,
+                                 const std::array<std::string, 2>& names, const TextPainter& text,
+                                 double length_px) {
+  const TextStyle label = separator_text_style();
+  const double hanging = std::max(text.height(names[0], label), text.height(names[1], label));
+  std::vector<double> needs;  // the value of each neighbouring bar's end plus its label, in pixels
+  std::vector<double> values;
+  for (const double position : {std::floor(separator), std::ceil(separator)}) {
+    if (position < 0.0) continue;
+    const auto i = static_cast<std::size_t>(position);
+    if (i >= bars.bars().size() || bars.bars()[i].value < 0.0) continue;
+    values.push_back(bars.bars()[i].value);
+    needs.push_back(hanging + bars.label_reach(text, bars.bars()[i]));
+  }
+  for (int round = 0; round < SEPARATOR_ROOM_ROUNDS; ++round) {
+    double high = limits.high;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      high = std::max(high, values[i] + needs[i] / std::max(length_px, 1.0) * (high - limits.low));
+    }
+    if (high <= limits.high) break;
+    limits.high = high;
+  }
+  return limits;
+}
+
+// The two panels of a row get one value range that holds both, and room for the separator's
+// texts above the bars beside it.
+void share_row_ranges(Panels& axes, const PanelBars& bars, const SplitTable& left,
+                      const std::array<std::string, 2>& separator_names, const ChartTexts& texts,
                       const Figure& figure) {
   for (std::size_t row : {TOP_LEFT, BOTTOM_LEFT}) {
     const double length = axes[row].value_length();
     const int intervals = tick_intervals(length, figure.style().px(TICK_SPACING_PT));
-    const AxisLimits shared =
-        fitting_bar_limits({&bars[row], &bars[row + 1]}, figure.text(), length);
+    AxisLimits shared = fitting_bar_limits({&bars[row], &bars[row + 1]}, figure.text(), length);
+    // The raised top widens the range, which the labels below zero must fit again.
+    for (int round = 0; left.separator && round < SEPARATOR_FIT_ROUNDS; ++round) {
+      const double high =
+          below_separator_texts(shared, bars[row], *left.separator, separator_names, figure.text(), length).high;
+      if (high <= shared.high) break;
+      shared = fitting_bar_limits({&bars[row], &bars[row + 1]}, figure.text(), length, {high});
+    }
     for (std::size_t i : {row, row + 1}) {
       axes[i].set_value_limits(shared);
       axes[i].set_value_ticks(currency_ticks(shared, intervals, texts));
@@ -202,7 +240,7 @@ void draw_overview_chart(const BarTable& left, const BarTable& right, const Mont
     for (std::size_t i = 0; i < axes.size(); ++i) axes[i].set_area(areas[i]);
   };
   fit();
-  share_row_ranges(axes, bars, texts, figure);
+  share_row_ranges(axes, bars, split, separator_names, texts, figure);
   fit();
   share_column_slots(axes, bars, split, separator_names, text);
 

@@ -7,7 +7,7 @@
 #include "runtime/cli_output.hpp"
 #include "runtime/cli_session.hpp"
 #include "runtime/cli_usage_error.hpp"
-#include "runtime/window_invocation.hpp"
+#include "runtime/version_history.hpp"
 
 namespace zuna::runtime {
 namespace {
@@ -23,7 +23,8 @@ int command_formats_update(const CliInvocation& inv, std::ostream& out) {
   const std::vector<std::string> flags(inv.command_args.begin() + 1, inv.command_args.end());
   const bool json = parse_flags(flags, {"--json"}).count("--json") > 0;
   const auto session = CliSession::start(inv);
-  const AccountTypeUpdate update(session.state.paths, zuna_version());
+  // The version string the main window shows: the server sees the same program either way.
+  const AccountTypeUpdate update(session.state.paths, app_version());
   const auto result = update.run();
   if (json) {
     print_json({{"updated", result.updated}, {"new_types", result.new_types}, {"server_types", result.server_types}},

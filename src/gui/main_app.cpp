@@ -29,8 +29,8 @@
 #include "runtime/booking_edits.hpp"
 #include "runtime/concat_choice.hpp"
 #include "runtime/database_failure.hpp"
-#include "runtime/version_history.hpp"
 #include "runtime/file_account_links.hpp"
+#include "runtime/version_history.hpp"
 
 namespace zuna::gui {
 namespace {
@@ -48,11 +48,6 @@ constexpr int BALANCE_SIZE = 14 * 1024;
 int random_startcount() {
   static std::mt19937 generator{std::random_device{}()};
   return std::uniform_int_distribution<int>(2, 1000)(generator);
-}
-
-std::string later_window_text(const std::string& language) {
-  return language == "eng" ? "This window comes with a later version of ZUNA."
-                           : "Dieses Fenster folgt in einer späteren Version von ZUNA.";
 }
 
 void name_widget(Gtk::Widget& widget, const char* style_name) { widget.set_name(style_name); }
@@ -124,9 +119,6 @@ std::string MainApp::gui_text(const char* key, std::size_t position) const {
 
 void MainApp::register_actions() {
   actions_ = Gio::SimpleActionGroup::create();
-  const auto later = [this](const char* german, const char* english) {
-    return [this, german, english] { show_later_window(state_.lang_choice == "eng" ? english : german); };
-  };
   actions_->add_action("datimp", [this] { import_files("raw_data"); });
   actions_->add_action("cshbimp", [this] { import_files("cashbook"); });
   actions_->add_action("strtanls", [this] { start_analysis(); });
@@ -136,7 +128,7 @@ void MainApp::register_actions() {
   actions_->add_action("resdir", [this] { mfunc->open_resdir_browser(); });
   actions_->add_action("setcats", [this] { category_settings(); });
   actions_->add_action("accnames", [this] { account_settings(); });
-  actions_->add_action("acctypes", later("Unterstützte Kontotypen", "Supported account types"));
+  actions_->add_action("acctypes", [this] { mfunc->show_update_acctypes(); });
   actions_->add_action("about", [this] { show_about(); });
   actions_->add_action("chglog", [this] { show_chglog(); });
   actions_->add_action("readme", [this] { show_readme(); });
@@ -453,10 +445,6 @@ void MainApp::show_license() { open_suppldata_page("ZUNA_License_"); }
 void MainApp::open_suppldata_page(const std::string& prefix) {
   const auto page = state_.paths.suppldata / (prefix + state_.lang_choice + ".html");
   open_in_browser(*this, Glib::filename_to_uri(std::filesystem::absolute(page).string()), state_.lang_choice);
-}
-
-void MainApp::show_later_window(const std::string& title) {
-  MESSENGER.info(this, title, later_window_text(state_.lang_choice));
 }
 
 void MainApp::report_database_failure(const std::exception& e) {

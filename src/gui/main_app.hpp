@@ -118,7 +118,6 @@ class MainApp : public Gtk::Window {
   void update_basdataview();
   void show_balance(double balance);
   void clear_labels();
-  void show_later_window(const std::string& title);
   void report_database_failure(const std::exception& e);
   void open_suppldata_page(const std::string& prefix);
   void quit_main_loop();

@@ -5,6 +5,7 @@
 #include "core/dictionary_json.hpp"
 #include "core/locale_settings.hpp"
 #include "gui/analysis_choice_window.hpp"
+#include "gui/bullet_list.hpp"
 #include "gui/main_app.hpp"
 #include "gui/progress_bar_window.hpp"
 #include "gui/user_message_dialog.hpp"
@@ -17,12 +18,6 @@
 
 namespace zuna::gui {
 namespace {
-
-std::string bullet_list(const std::vector<std::string>& items) {
-  std::string list = "• ";
-  for (std::size_t i = 0; i < items.size(); ++i) list += (i ? "\n• " : "") + items[i];
-  return list;
-}
 
 bool on_windows() {
 #if defined(_WIN32)
@@ -39,7 +34,8 @@ MainFunctions::MainFunctions(MainApp& master, runtime::StartupState& state, cons
       state_(state),
       dictionary_(dictionary),
       langdict_class_(core::section(dictionary, "Main_Func_vars")),
-      filebrowser_(*this) {
+      filebrowser_(*this),
+      acctypes_update_(master, langdict_class_) {
   raw_dir = state.dir_lastuse;
   dir_result = state.dir_result;
   account_names = state.prefs.accnames;

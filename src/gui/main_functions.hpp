@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/language_dictionary.hpp"
+#include "gui/acctypes_update_flow.hpp"
 #include "gui/file_browser_dialog.hpp"
 #include "gui/file_browser_owner.hpp"
 #include "prepare/data_preparation.hpp"
@@ -38,6 +39,9 @@ class MainFunctions : public FileBrowserOwner {
   // The report of the cash-book reconciliation, as the analysis has run it.
   void cashbook_userinfo(const prepare::DataPreparation::CashbookResult& result);
 
+  // The menu's account-type update: asks, downloads in the background, reports.
+  void show_update_acctypes() { acctypes_update_.start(); }
+
   void apply_basesettings(const std::string& locale_short, const std::string& plot_selection, bool close_proc);
   // The preferences of the run into prefs.json, then the session data out of the database.
   void save_prefs();
@@ -58,6 +62,7 @@ class MainFunctions : public FileBrowserOwner {
   const core::DictLanguage& dictionary_;
   const core::DictSection& langdict_class_;
   FileBrowserDialog filebrowser_;
+  AcctypesUpdateFlow acctypes_update_;
 };
 
 }  // namespace zuna::gui

@@ -368,6 +368,11 @@ Recognition RecognizerSet::account_info_identifier(const std::filesystem::path& 
     }
     if (found.result_type != OTHER_ACCTYPE) break;
   }
+  if (found.notes.control_character) {
+    const auto& damage = *found.notes.control_character;
+    throw RecognitionError(file.string() + ": line " + std::to_string(damage.line) + ": " + damage.reason +
+                           "; the file is damaged: export it again from your online banking");
+  }
   if (found.result_type != OTHER_ACCTYPE) {
     recognition.account_type = account_type_of(*this, found.result_type);
     recognition.number_notation = found.variant->number_notation;

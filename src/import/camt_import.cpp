@@ -17,6 +17,7 @@
 
 #include "import/import_error.hpp"
 #include "import/readable_file.hpp"
+#include "import/xml_error_capture.hpp"
 #include "import/xml_handles.hpp"
 
 namespace zuna::importer {
@@ -285,11 +286,16 @@ class ReportReader {
 
   bool stopped() const { return document_type_ || !syntax_error_.empty() || failure_; }
 
-  ParsedReport result(const std::string& file_name, bool well_formed) {
+  // `parser_error` is what libxml2 reported outside the document's syntax, such as bytes that are
+  // not valid in the declared encoding; the parse stops there, so the entries are incomplete.
+  ParsedReport result(const std::string& file_name, bool well_formed, const std::string& parser_error) {
     if (failure_) std::rethrow_exception(failure_);
     if (document_type_) throw ImportError("Err01", file_name + ": refused, it has a document type declaration");
     if (!syntax_error_.empty() || !well_formed)
       throw ImportError("Err01", file_name + " is not well-formed XML: " + syntax_error_);
+    if (!parser_error.empty())
+      throw ImportError("Err01", file_name + ": cannot be read to its end (" + parser_error +
+                                     "); nothing of it is imported: export the report from your bank again");
     if (!is_account_report_)
       throw ImportError("Err02", file_name + " holds no camt.052 account report (BkToCstmrAcctRpt)");
     if (problem_) throw ImportError("Err02", file_name + ": " + *problem_);
@@ -591,21 +597,30 @@ ParsedReport parse_report(const fs::path& file, const std::string& file_name) {
   if (const auto why = why_unreadable(file)) throw ImportError("Err01", file_name + " cannot be opened: " + *why);
   std::ifstream in(file, std::ios::binary);
   if (!in) throw ImportError("Err01", file_name + " cannot be opened");
+  // A conversion failure halts the parse without a syntax error: the status and the captured
+  // messages tell it.
+  XmlErrorCapture errors;
   ReportReader reader;
   xmlSAXHandler events = report_events();
   XmlParserCtxtPtr context(xmlCreatePushParserCtxt(&events, &reader, nullptr, 0, file.string().c_str()));
   if (!context) throw ImportError("Err01", file_name + ": the XML parser could not be set up");
   xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
   reader.attach(context.get());
+  int status = 0;
+  auto halted = [&] { return reader.stopped() || errors.has_error() || status < 0; };
   std::vector<char> chunk(CHUNK_SIZE);
   std::streamsize total = 0;
-  while (!reader.stopped() && in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())).gcount() > 0) {
+  while (!halted() && in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())).gcount() > 0) {
     total += in.gcount();
-    xmlParseChunk(context.get(), chunk.data(), static_cast<int>(in.gcount()), 0);
+    status = xmlParseChunk(context.get(), chunk.data(), static_cast<int>(in.gcount()), 0);
   }
   if (total == 0) throw ImportError("Err01", file_name + " is empty");
-  if (!reader.stopped()) xmlParseChunk(context.get(), nullptr, 0, 1);
-  return reader.result(file_name, context->wellFormed != 0);
+  if (!halted()) status = xmlParseChunk(context.get(), nullptr, 0, 1);
+  if (in.bad()) throw ImportError("Err01", file_name + ": cannot be read to its end");
+  std::string parser_error = errors.first_error();
+  if (parser_error.empty() && (status < 0 || status == XML_ERR_INVALID_ENCODING))
+    parser_error = "the XML parser stopped with code " + std::to_string(status);
+  return reader.result(file_name, context->wellFormed != 0, parser_error);
 }
 
 void require_amounts(const core::RawTable& raw, const std::string& file_name) {

@@ -38,6 +38,20 @@ std::size_t line_number_at(std::string_view text, std::size_t offset) {
   return static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n')) + 1;
 }
 
+// GLib refuses a NUL as invalid UTF-8, but it is a character like any other here: the reading
+// tells it with its line, as for every encoding.
+std::optional<std::size_t> first_invalid_utf8(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t nul = std::min(text.find('\0', start), text.size());
+    const gchar* valid_end = nullptr;
+    if (!g_utf8_validate_len(text.data() + start, nul - start, &valid_end))
+      return static_cast<std::size_t>(valid_end - text.data());
+    start = nul + 1;
+  }
+  return std::nullopt;
+}
+
 struct IconvCloser {
   void operator()(GIConv converter) const { g_iconv_close(converter); }
 };
@@ -92,10 +106,7 @@ class Utf8Collector {
   std::string finish(std::size_t unfinished_bytes) {
     if (unfinished_bytes != 0) throw invalid(text_.size());
     if (encoding_ == Encoding::Utf8) {
-      const gchar* valid_end = nullptr;
-      if (!g_utf8_validate(text_.data(), static_cast<gssize>(text_.size()), &valid_end)) {
-        throw invalid(static_cast<std::size_t>(valid_end - text_.data()));
-      }
+      if (const auto invalid_at = first_invalid_utf8(text_)) throw invalid(*invalid_at);
     }
     return std::move(text_);
   }
@@ -259,6 +270,32 @@ void make_numeric(std::vector<std::vector<core::Cell>>& rows, std::size_t column
   }
 }
 
+// Tab, line feed and carriage return belong in a field; any other control character (a NUL cuts a
+// text wherever it is shown) does not come from a bank's export.
+bool is_control_character(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7F;
+}
+
+std::string hex_code(unsigned char byte) {
+  constexpr std::string_view DIGITS = "0123456789ABCDEF";
+  return std::string("U+00") + DIGITS[byte >> 4] + DIGITS[byte & 0xF];
+}
+
+// The line (line breaks inside quoted fields counted) and field of the first control character.
+std::optional<SkippedRow> find_control_character(const std::vector<std::string>& fields, std::size_t first_line) {
+  std::size_t line = first_line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    for (const char c : fields[i]) {
+      if (c == '\n') ++line;
+      if (!is_control_character(c)) continue;
+      return SkippedRow{line, "field " + std::to_string(i + 1) + " holds the control character " +
+                                  hex_code(static_cast<unsigned char>(c)) + ", which no bank export has"};
+    }
+  }
+  return std::nullopt;
+}
+
 // Walks decoded text record by record, counting physical lines for the options and for messages.
 class CsvParser {
  public:
@@ -313,6 +350,7 @@ class CsvParser {
     while (!at_table_end() && next_record()) {
       const std::size_t record_line = line_ + 1;
       read_record(fields);
+      note_control_character(fields, record_line);
       if (const auto wrong = wrong_field_count(fields.size(), width)) {
         if (!options_.skip_malformed_rows) throw ParseError(name_, record_line, width + 1, *wrong);
         if (notes_) notes_->skipped.push_back({record_line, *wrong});
@@ -339,6 +377,14 @@ class CsvParser {
           make_numeric(table.rows, column, numbers[column].all_integers, options_.notation);
       }
     }
+  }
+
+  void note_control_character(const std::vector<std::string>& fields, std::size_t record_line) {
+    if (notes_ && notes_->control_character) return;
+    auto found = find_control_character(fields, record_line);
+    if (!found) return;
+    if (!notes_) throw ParseError(name_, found->line, found->reason);
+    notes_->control_character = std::move(found);
   }
 
   // A shorter row of a file with a header gets missing values; a file without one has no

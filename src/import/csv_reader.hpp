@@ -50,18 +50,21 @@ struct CsvOptions {
   std::optional<std::vector<std::string>> expected_columns;
 };
 
-// What a reading noticed beside the table: the line of each row, the rows left out, and the
-// first line after the table's end when more text follows it.
+// What a reading noticed beside the table: the line of each row, the rows left out, the first
+// line after the table's end when more text follows it, and the first field holding a control
+// character other than tab, line feed and carriage return (a sign of a damaged file).
 struct CsvReadNotes {
   std::vector<std::size_t> row_lines;
   std::vector<SkippedRow> skipped;
   std::optional<std::size_t> text_after_table_line;
+  std::optional<SkippedRow> control_character;
 };
 
 // Reads a ";"-separated file into named columns; a column whose values are all German numbers
 // becomes integers (none written with a decimal part) or reals. Throws ParseError for an
 // unreadable file, text not valid in the encoding, a missing marker or header, an unclosed
-// quote, or a line with more fields than the header.
+// quote, a line with more fields than the header, or a row with a control character in a field
+// (read_csv_text with notes records that instead).
 core::RawTable read_csv(const std::filesystem::path& file, const CsvOptions& options);
 
 // The same for bytes already in memory; name_for_errors stands for the file in messages.

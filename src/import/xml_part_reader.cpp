@@ -31,7 +31,7 @@ XmlPartReader::XmlPartReader(ZipPartStream part) : part_(std::move(part)) {
 
 bool XmlPartReader::next() {
   const int result = xmlTextReaderRead(reader_.get());
-  if (result < 0 || part_failure_) throw_failure();
+  if (result < 0 || part_failure_ || other_errors_.has_error()) throw_failure();
   if (result == 0) return false;
   switch (xmlTextReaderNodeType(reader_.get())) {
     case XML_READER_TYPE_ELEMENT:
@@ -89,8 +89,9 @@ void XmlPartReader::keep_error(void* context, xmlError* error) noexcept {
 
 void XmlPartReader::throw_failure() const {
   if (part_failure_) std::rethrow_exception(part_failure_);
-  throw XlsxError(part_.file_name() + ": malformed XML in part " + part_.part_name() + ", " +
-                  (xml_error_.empty() ? std::string("unknown error") : xml_error_));
+  std::string reason = xml_error_.empty() ? other_errors_.first_error() : xml_error_;
+  if (reason.empty()) reason = "unknown error";
+  throw XlsxError(part_.file_name() + ": malformed XML in part " + part_.part_name() + ", " + reason);
 }
 
 }  // namespace zuna::importer

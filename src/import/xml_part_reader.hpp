@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "import/xml_error_capture.hpp"
 #include "import/xml_handles.hpp"
 #include "import/zip_part_stream.hpp"
 
@@ -43,6 +44,7 @@ class XmlPartReader {
   ZipPartStream part_;
   std::exception_ptr part_failure_;
   std::string xml_error_;
+  XmlErrorCapture other_errors_;  // outlives the reader: its encoding and I/O messages land here
   XmlTextReaderPtr reader_;
   Node node_ = Node::Other;
   bool empty_element_ = false;

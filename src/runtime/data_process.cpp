@@ -115,7 +115,12 @@ void DataProcess::create_dataclasses(const nlohmann::json& payload) {
   const std::string language = core::working_language(locale_name);
   dictionary_ = core::dictionary_from_json(payload.at(1));
   database_ = std::make_unique<UserDatabase>(paths_);
-  recognizers_.emplace(importer::RecognizerSet::for_process(paths_.userdata));
+  std::optional<std::string> refused;
+  recognizers_.emplace(importer::RecognizerSet::load(paths_.userdata, refused));
+  // Once per worker: the interface's log and zuna-cli's standard error both show it.
+  if (refused)
+    std::cerr << "data worker: " << (paths_.userdata / "accountident.zuna").string() << ": " << *refused
+              << "; the built-in formats are used instead; update the account types" << std::endl;
   auto conn = database_->connect();
   classifier_ = std::make_unique<classify::ClassificationProcess>(language, dictionary_, paths_.suppldata, conn);
   datafile_handler_ = std::make_unique<importer::DataFileHandler>(dictionary_, *recognizers_);

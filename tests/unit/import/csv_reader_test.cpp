@@ -419,6 +419,46 @@ TEST(CsvReader, TextInvalidInItsEncodingFailsNamingTheLine) {
   }
 }
 
+// Tab, line feed and carriage return belong in fields; any other control character marks a
+// damaged file, reported at the line that holds it (line breaks in quoted fields counted).
+TEST(CsvReader, AControlCharacterInAFieldFailsNamingItsLineAndField) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Encoding encoding;
+    std::size_t line;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"NUL in an unquoted field", std::string("a;b\nx;y\nz;w\0v\n", 14), Encoding::Utf8, 3,
+       "field 2 holds the control character U+0000"},
+      {"escape in a quoted field's second line", "a;b\n\"x\ny\x1B\";z\n", Encoding::Iso8859_15, 3,
+       "field 1 holds the control character U+001B"},
+      {"delete", "a;b\nx;y\x7F\n", Encoding::Windows1250, 2, "field 2 holds the control character U+007F"},
+      {"NUL in UTF-16LE", std::string("a\0;\0b\0\n\0x\0\0\0;\0y\0\n\0", 18), Encoding::Utf16Le, 2,
+       "field 1 holds the control character U+0000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CsvOptions options;
+    options.encoding = c.encoding;
+    const auto error = parse_error_of([&] { read(c.bytes, options); });
+    EXPECT_EQ(error.line(), c.line);
+    EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+
+    // A reading that takes notes reads on and notes the first one instead.
+    const test::TempDir dir;
+    const auto file = dir.path() / NAME;
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    CsvReadNotes notes;
+    read_csv_text(decode_file(file, c.encoding), options, NAME, &notes);
+    ASSERT_TRUE(notes.control_character.has_value());
+    EXPECT_EQ(notes.control_character->line, c.line);
+  }
+  // Tabs and both line ends stay part of a text.
+  EXPECT_EQ(read("a;b\r\n\"x\ty\";\"z\r\nw\"\r\n", texts_only()).rows, (Rows{{text("x\ty"), text("z\nw")}}));
+}
+
 TEST(CsvReader, InvalidFilesFailNamingFileAndLine) {
   struct Case {
     const char* fixture;

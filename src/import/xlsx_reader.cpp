@@ -19,8 +19,12 @@ constexpr std::string_view PACKAGE_RELATIONSHIPS = "_rels/.rels";
 constexpr std::string_view USUAL_WORKBOOK_PART = "xl/workbook.xml";
 constexpr std::size_t MAX_ROWS = 1'048'576;
 constexpr std::size_t MAX_COLUMNS = 16'384;
-// Only a crafted sheet pads out this far, with a lone value at a remote cell.
-constexpr std::size_t MAX_TABLE_CELLS = std::size_t{1} << 24;
+// A sheet read is held whole, so its size is bounded while its rows arrive, before memory is
+// taken: 2,097,152 cells (200,000 bookings of nine columns with room to spare; a lone value at a
+// remote cell pads the table out as far) and 64 MiB of texts in its cells, as many again in the
+// shared strings. A refused workbook stays well under 300 MB that way.
+constexpr std::size_t MAX_TABLE_CELLS = std::size_t{1} << 21;
+constexpr std::size_t MAX_TEXT_BYTES = std::size_t{64} << 20;
 
 template <typename Number>
 std::optional<Number> parse_number(std::string_view text) {
@@ -275,6 +279,7 @@ class StringItem {
 std::vector<std::string> read_shared_strings(const ZipArchive& archive, const std::string& part) {
   XmlPartReader xml(archive.open(part));
   std::vector<std::string> strings;
+  std::size_t text_bytes = 0;
   StringItem item;
   bool in_item = false;
   while (xml.next()) {
@@ -283,10 +288,14 @@ std::vector<std::string> read_shared_strings(const ZipArchive& archive, const st
       if (!in_item) strings.emplace_back();
     } else if (xml.name() == "si" && xml.node() == Node::ElementEnd) {
       strings.push_back(item.finish());
+      text_bytes += strings.back().size();
       in_item = false;
     } else if (in_item) {
       item.take(xml);
     }
+    if (strings.size() > MAX_TABLE_CELLS || text_bytes > MAX_TEXT_BYTES)
+      throw XlsxError(archive.file_name() + ": part " + part + " holds more than " + std::to_string(MAX_TABLE_CELLS) +
+                      " shared strings or " + std::to_string(MAX_TEXT_BYTES >> 20) + " MiB of them, too many to read");
   }
   return strings;
 }
@@ -400,6 +409,8 @@ class SheetReader {
       if (!number || *number == 0 || *number > MAX_ROWS) fail("row number " + in_quotes(xml_.value()) + " is not valid");
       row_ = *number - 1;
     }
+    // Rows without a number count on from the one before, up to the sheet's last row as well.
+    if (row_ >= MAX_ROWS) fail("more than " + std::to_string(MAX_ROWS) + " rows");
     next_row_ = row_ + 1;
     next_column_ = 0;
   }
@@ -467,6 +478,7 @@ class SheetReader {
 
   void put(core::Cell value) {
     if (std::holds_alternative<core::Missing>(value)) return;
+    refuse_beyond_limits(value);
     if (rows_.size() <= row_) rows_.resize(row_ + 1);
     auto& row = rows_[row_];
     // Rows are mostly as wide as the ones before: one allocation instead of a growing series.
@@ -477,11 +489,24 @@ class SheetReader {
     width_ = std::max(width_, column_ + 1);
   }
 
+  // Checked before the cell is held: the table it would pad out to, and the texts held so far.
+  void refuse_beyond_limits(const core::Cell& value) {
+    const std::size_t height = std::max(last_row_, row_) + 1;
+    const std::size_t width = std::max(width_, column_ + 1);
+    if (height > MAX_TABLE_CELLS / width)
+      fail("spans " + std::to_string(height) + " rows of " + std::to_string(width) + " columns, more than " +
+           std::to_string(MAX_TABLE_CELLS) + " cells, too many to read");
+    if (const auto* text = std::get_if<std::string>(&value)) {
+      text_bytes_ += text->size();
+      if (text_bytes_ > MAX_TEXT_BYTES)
+        fail("holds more than " + std::to_string(MAX_TEXT_BYTES >> 20) + " MiB of text, too much to read");
+    }
+  }
+
+  // Within MAX_TABLE_CELLS: every held cell was checked on arrival.
   Rows padded_rows() {
     if (width_ == 0) return {};
     const std::size_t height = last_row_ + 1;
-    if (height > MAX_TABLE_CELLS / width_)
-      fail("spans " + std::to_string(height) + " rows of " + std::to_string(width_) + " columns, too many to read");
     rows_.resize(height);
     for (auto& row : rows_) row.resize(width_);
     return std::move(rows_);
@@ -496,6 +521,7 @@ class SheetReader {
   const CellStyles& styles_;
   std::string label_;
   Rows rows_;
+  std::size_t text_bytes_ = 0;
   std::size_t last_row_ = 0;
   std::size_t width_ = 0;
   std::size_t row_ = 0;

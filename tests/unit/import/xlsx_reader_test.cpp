@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <chrono>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/xlsx_dates.hpp"
@@ -269,6 +271,84 @@ TEST(XlsxReader, RefusesUnreadableWorkbooksNamingTheFile) {
   }
   // Without the low limit the understated part is read, an empty sheet of blanks.
   EXPECT_EQ(XlsxReader(fixture("understated_part_size.xlsx")).read_sheet("Daten"), Rows{});
+}
+
+
+// A workbook of one sheet "Daten" whose sheet data and shared strings are given as XML, for
+// shapes no writer makes.
+void write_crafted_workbook(const std::filesystem::path& file, const std::string& sheet_data,
+                            const std::string& shared_strings) {
+  const std::string relationships_namespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"xl/workbook.xml",
+       "<workbook xmlns:r=\"" + relationships_namespace + "\"><sheets><sheet name=\"Daten\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships><Relationship Id=\"rId1\" Type=\"" + relationships_namespace +
+           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + relationships_namespace +
+           "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+      {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + sheet_data + "</sheetData></worksheet>"},
+      {"xl/sharedStrings.xml", "<sst>" + shared_strings + "</sst>"},
+  };
+  int error = 0;
+  zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(archive, nullptr);
+  for (const auto& [name, xml] : parts) {
+    zip_source_t* source = zip_source_buffer(archive, xml.data(), xml.size(), 0);
+    ASSERT_NE(source, nullptr);
+    ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
+  }
+  ASSERT_EQ(zip_close(archive), 0);  // reads the buffers, which live until here
+}
+
+std::string repeated(const std::string& piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// The limits hold while the rows arrive, whether or not rows and cells carry their numbers, so a
+// small file cannot make the reader hold a huge table before it is refused.
+TEST(XlsxReader, RefusesSheetsBeyondItsLimitsAsTheirRowsArrive) {
+  const std::string long_text(1 << 20, 'x');
+  struct Case {
+    const char* what;
+    std::string sheet_data;
+    std::string shared_strings;
+    const char* message_part;
+  };
+  const Case cases[] = {
+      {"a numbered last row followed by a row without number",
+       "<row r=\"1048576\"><c><v>1</v></c></row><row><c><v>2</v></c></row>", "", "more than 1048576 rows"},
+      {"rows without numbers past the last row", repeated("<row/>", 1'048'576) + "<row><c><v>1</v></c></row>", "",
+       "more than 1048576 rows"},
+      {"a value at a remote cell padding the table out", "<row><c r=\"C1\"><v>1</v></c></row><row r=\"900000\"><c><v>2</v></c></row>",
+       "", "more than 2097152 cells"},
+      {"one long shared string in many cells", repeated("<row><c t=\"s\"><v>0</v></c></row>", 65),
+       "<si><t>" + long_text + "</t></si>", "MiB of text"},
+      {"shared strings beyond their limit", "", repeated("<si><t>" + long_text + "</t></si>", 65), "shared strings"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const auto file = dir.path() / "crafted.xlsx";
+    write_crafted_workbook(file, c.sheet_data, c.shared_strings);
+    try {
+      XlsxReader(file).read_sheet("Daten");
+      ADD_FAILURE() << "read without refusal";
+    } catch (const XlsxError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message_part), std::string::npos) << error.what();
+    }
+  }
+  // Within the limits the same shapes read.
+  test::TempDir dir;
+  const auto file = dir.path() / "fits.xlsx";
+  write_crafted_workbook(file, "<row r=\"1048575\"><c><v>1</v></c></row><row><c t=\"s\"><v>0</v></c></row>",
+                         "<si><t>am Ende</t></si>");
+  const auto rows = XlsxReader(file).read_sheet("Daten");
+  ASSERT_EQ(rows.size(), 1'048'576u);
+  EXPECT_EQ(rows[1'048'574], (std::vector<Cell>{real(1)}));
+  EXPECT_EQ(rows[1'048'575], (std::vector<Cell>{text("am Ende")}));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string_view>
@@ -58,17 +60,22 @@ std::string random_pass_phrase() {
   return text;
 }
 
+// Written whole under a name of its own, then linked to its final name, which fails when
+// another process got there first: no process ever reads a file still being written.
 void write_owner_only(const std::filesystem::path& file, const std::string& text) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0 && errno == EEXIST) return;  // another process made it first
-  if (fd < 0) throw Error("cannot create " + file.string());
+  std::string temporary = file.string() + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) throw Error("cannot create " + file.string() + ": " + std::strerror(errno));
   const std::string content = text + "\n";
-  const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+  const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
+                       ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) &&
+                       ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
-    std::filesystem::remove(file);
-    throw Error("cannot write " + file.string());
-  }
+  const bool linked = written && closed && (::link(temporary.c_str(), file.c_str()) == 0 || errno == EEXIST);
+  const int link_error = errno;
+  ::unlink(temporary.c_str());
+  if (!written || !closed) throw Error("cannot write " + file.string());
+  if (!linked) throw Error("cannot create " + file.string() + ": " + std::strerror(link_error));
 }
 
 }  // namespace
@@ -78,12 +85,13 @@ PassPhrase load_pass_phrase(const std::filesystem::path& suppldata, const std::f
 
   const auto own_file = userdata / "passphrase";
   if (auto kept = read_setting(own_file, SETTING_NAME)) return PassPhrase(*kept);
-  if (std::filesystem::exists(own_file)) throw Error("no pass phrase in " + own_file.string());
-
-  std::filesystem::create_directories(userdata);
-  write_owner_only(own_file, std::string(SETTING_NAME) + " = " + random_pass_phrase());
+  // Another process starting at the same time may have made it since; then that one counts.
+  if (!std::filesystem::exists(own_file)) {
+    std::filesystem::create_directories(userdata);
+    write_owner_only(own_file, std::string(SETTING_NAME) + " = " + random_pass_phrase());
+  }
   if (auto made = read_setting(own_file, SETTING_NAME)) return PassPhrase(*made);
-  throw Error("cannot read " + own_file.string());
+  throw Error("no pass phrase in " + own_file.string());
 }
 
 }  // namespace zuna::storage

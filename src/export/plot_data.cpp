@@ -426,22 +426,31 @@ void PlotData::plot_data(const std::filesystem::path& dataset_folder, const Expo
 }
 
 // Pies and the overview are extras: a dataset without pies, or a failure, gives up this step
-// (the overview included) but not the stage.
+// (the overview included) but not the stage. A failure names every chart it leaves missing, so
+// the user knows what a full disk cost.
 void PlotData::draw_pies_and_overview(const std::filesystem::path& folder, const std::string& name,
                                       const DatasetCharts& charts, const charts::MonthTable& months) const {
   if (!charts.pie_entries) {
     report_left_out(name, "too few categories of costs or income");
     return;
   }
-  try {
-    for (const auto& pie : *charts.pie_entries) plotter_.pieplotter(pie, months);
-    if (charts.overview) {
-      const charts::OverviewChartInfo info{title("overviewplot_plotinfo", 0, name), text("overviewplot_plotinfo", 1),
+  std::vector<std::filesystem::path> pending;
+  for (const auto& pie : *charts.pie_entries) pending.push_back(pie.info.png_path);
+  const charts::OverviewChartInfo overview{title("overviewplot_plotinfo", 0, name), text("overviewplot_plotinfo", 1),
                                            text("overviewplot_plotinfo", 2), folder / text("overviewplot_plotinfo", 3)};
-      plotter_.overviewplot(charts.overview->left, charts.overview->right, months, info);
+  if (charts.overview) pending.push_back(overview.png_path);
+  std::size_t drawn = 0;
+  try {
+    for (const auto& pie : *charts.pie_entries) {
+      plotter_.pieplotter(pie, months);
+      ++drawn;
     }
+    if (charts.overview) plotter_.overviewplot(charts.overview->left, charts.overview->right, months, overview);
   } catch (const std::exception& e) {
-    report_left_out(name, e.what());
+    std::string missing;
+    for (std::size_t i = drawn; i < pending.size(); ++i)
+      missing += (i == drawn ? "" : ", ") + pending[i].filename().string();
+    report_left_out(name, std::string(e.what()) + "; missing: " + missing);
   }
 }
 

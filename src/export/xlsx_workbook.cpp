@@ -1,6 +1,13 @@
 #include "export/xlsx_workbook.hpp"
 
 #include <locale.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <string>
+#include <system_error>
 
 #include "export/export_error.hpp"
 
@@ -29,11 +36,43 @@ class CNumbersScope {
   locale_t previous_{};
 };
 
+// Hidden, and unique to this writer, so two exports never write into one file.
+std::filesystem::path partial_name(const std::filesystem::path& file) {
+  std::random_device random;
+  const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(random());
+  return file.parent_path() / ("." + file.filename().string() + "." + tag + ".partial");
+}
+
+// libxlsxwriter may report success although the disk took only part of the file (its zip
+// writer misses a failing final flush). A whole zip ends with its end-of-directory record, whose
+// directory ends right before it; libxlsxwriter writes no zip comment.
+bool is_whole_zip(const std::filesystem::path& file) {
+  constexpr std::size_t END_RECORD_SIZE = 22;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file, error);
+  if (error || size < END_RECORD_SIZE) return false;
+  std::ifstream in(file, std::ios::binary);
+  unsigned char record[END_RECORD_SIZE] = {};
+  in.seekg(static_cast<std::streamoff>(size - END_RECORD_SIZE));
+  if (!in.read(reinterpret_cast<char*>(record), END_RECORD_SIZE)) return false;
+  const auto word = [&record](std::size_t at) {
+    return std::uint64_t{record[at]} | std::uint64_t{record[at + 1]} << 8 | std::uint64_t{record[at + 2]} << 16 |
+           std::uint64_t{record[at + 3]} << 24;
+  };
+  const bool signature = record[0] == 'P' && record[1] == 'K' && record[2] == 5 && record[3] == 6;
+  return signature && word(16) + word(12) == size - END_RECORD_SIZE;
+}
+
 }  // namespace
 
 XlsxWorkbook::XlsxWorkbook(const std::filesystem::path& file)
-    : file_(file), workbook_(workbook_new(file.string().c_str())) {
+    : file_(file), partial_(partial_name(file)), workbook_(workbook_new(partial_.string().c_str())) {
   if (!workbook_) throw ExportError("cannot start the workbook " + file_.string());
+}
+
+XlsxWorkbook::~XlsxWorkbook() {
+  std::error_code ignored;
+  std::filesystem::remove(partial_, ignored);
 }
 
 XlsxWorksheet XlsxWorkbook::add_worksheet(const std::string& name) {
@@ -61,7 +100,20 @@ void XlsxWorkbook::close() {
   const CNumbersScope c_numbers;
   // workbook_close frees the workbook whether or not writing succeeds.
   const lxw_error result = workbook_close(workbook_.release());
-  if (result != LXW_NO_ERROR) throw ExportError("cannot write the workbook " + file_.string() + ": " + lxw_strerror(result));
+  std::string why;
+  if (result != LXW_NO_ERROR) {
+    why = lxw_strerror(result);
+  } else if (!is_whole_zip(partial_)) {
+    why = "the file was written only in part; is the disk full?";
+  } else {
+    std::error_code renamed;
+    std::filesystem::rename(partial_, file_, renamed);
+    if (!renamed) return;
+    why = renamed.message();
+  }
+  std::error_code ignored;
+  std::filesystem::remove(partial_, ignored);
+  throw ExportError("cannot write the workbook " + file_.string() + ": " + why);
 }
 
 }  // namespace zuna::exporter

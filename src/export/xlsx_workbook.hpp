@@ -19,11 +19,16 @@ struct CellStyle {
 };
 
 // A workbook being built. close() writes the file and throws ExportError when that fails; a
-// workbook destroyed unclosed is freed without writing anything. Sheets and formats belong to
-// the workbook and live as long as it does.
+// workbook destroyed unclosed is freed without writing anything. The file is written under a
+// name of its own in the same folder and renamed when complete, so a failed write (a full disk)
+// leaves no partial workbook and keeps one of the same name from an earlier export. Sheets and
+// formats belong to the workbook and live as long as it does.
 class XlsxWorkbook {
  public:
   explicit XlsxWorkbook(const std::filesystem::path& file);
+  ~XlsxWorkbook();
+  XlsxWorkbook(const XlsxWorkbook&) = delete;
+  XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
 
   // Throws ExportError for a name a workbook cannot hold (too long, taken, forbidden characters).
   XlsxWorksheet add_worksheet(const std::string& name);
@@ -36,6 +41,7 @@ class XlsxWorkbook {
   };
 
   std::filesystem::path file_;
+  std::filesystem::path partial_;
   std::unique_ptr<lxw_workbook, FreeWorkbook> workbook_;
 };
 

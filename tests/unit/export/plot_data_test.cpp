@@ -329,6 +329,9 @@ TEST_F(PlotOutputTest, FailingPieGivesUpOnlyThePieStepOfItsDataset) {
   expect_success(result);
   EXPECT_EQ(console, "");
   EXPECT_THAT(diagnostics, HasSubstr("dataset \"Giro\": pie and overview charts left out: "));
+  // Every chart the failure leaves out is named, the failing one first.
+  EXPECT_THAT(diagnostics, HasSubstr("; missing: Tortendiagramm Hauptkostenbereiche.png, "
+                                     "Tortendiagramm Einkommensquellen.png, TOP-Übersicht.png\n"));
   const auto giro = pngs_in(data_export.dataset_dir("Giro"));
   EXPECT_TRUE(giro.contains("Violinplot.png")) << "drawn before the pies";
   EXPECT_FALSE(giro.contains("Tortendiagramm Einkommensquellen.png")) << "the rest of the pie step is skipped";

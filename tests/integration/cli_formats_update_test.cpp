@@ -203,7 +203,8 @@ class CliFormatsUpdateTest : public ::testing::Test {
 
   test::CliStreams update(bool json = false) const {
     return run_cli_streams("--user-dir " + quoted(userdata) + " formats update" + (json ? " --json" : ""),
-                           "ZUNA_SUPPLDATA_DIR=" + quoted(suppldata), 60);
+                           // A proxy of the machine must not stand between the test and its server.
+                           "ZUNA_SUPPLDATA_DIR=" + quoted(suppldata) + " no_proxy=127.0.0.1 NO_PROXY=127.0.0.1", 60);
   }
 
   std::string local_list() const { return read_bytes(userdata / "supported_acctypes.txt"); }

@@ -203,9 +203,7 @@ Datafile read_datafile(const Statement& st) {
                   st.optional_text(4)};
 }
 
-void run_per_tuple(Connection& conn, std::string_view sql, const std::vector<std::vector<std::string>>& tuples,
-                   std::size_t arity) {
-  Statement st(conn, sql);
+void run_per_tuple(Statement& st, const std::vector<std::vector<std::string>>& tuples, std::size_t arity) {
   for (const auto& tuple : tuples) {
     if (tuple.size() != arity) throw std::logic_error("alter_category_names: wrong tuple size");
     for (std::size_t i = 0; i < arity; ++i) st.bind(static_cast<int>(i + 1), tuple[i]);
@@ -557,24 +555,48 @@ void change_cats_data(Connection& conn, std::string_view process_type, const Opt
   tx.commit();
 }
 
+// One pass over each table for all categories: a pass per category reads every booking again.
+// A booking that already carries its main category is not written.
+void relink_main_categories(Connection& conn, const std::vector<std::vector<std::string>>& tuples) {
+  conn.execute("CREATE TEMP TABLE relink (category TEXT PRIMARY KEY, main_category TEXT, kept_main TEXT)");
+  {
+    Statement insert(conn, "INSERT OR REPLACE INTO temp.relink VALUES (?2, ?1, ?3)");
+    run_per_tuple(insert, tuples, 3);
+  }
+  for (std::string_view table : {"cleaned_data", "cashbook_data"}) {
+    const std::string name(table);
+    const auto relinked = [&name](const char* column) {
+      return "(SELECT r." + std::string(column) + " FROM temp.relink AS r WHERE r.category = " + name + ".category)";
+    };
+    // IS NOT: a booking without a main category is re-linked as well.
+    conn.execute("UPDATE " + name + " SET main_category = " + relinked("main_category") +
+                 " WHERE category IN (SELECT category FROM temp.relink) AND main_category IS NOT " +
+                 relinked("kept_main") + " AND main_category IS NOT " + relinked("main_category"));
+  }
+  conn.execute("DROP TABLE temp.relink");
+}
+
 void alter_category_names(Connection& conn, std::string_view update_type,
                           const std::vector<std::vector<std::string>>& tuples) {
+  if (update_type == "relink_maincat") {
+    Transaction tx(conn);
+    relink_main_categories(conn, tuples);
+    tx.commit();
+    return;
+  }
   std::string_view set_clause;
-  std::size_t arity = 2;
   if (update_type == "change_maincat") {
     set_clause = " SET main_category = ?1 WHERE main_category = ?2";
   } else if (update_type == "change_cat") {
     set_clause = " SET category = ?1 WHERE category = ?2";
-  } else if (update_type == "relink_maincat") {
-    // IS NOT: a booking without a main category is re-linked as well.
-    set_clause = " SET main_category = ?1 WHERE category = ?2 AND main_category IS NOT ?3";
-    arity = 3;
   } else {
     return;
   }
   Transaction tx(conn);
-  for (std::string_view table : {"cleaned_data", "cashbook_data"})
-    run_per_tuple(conn, "UPDATE " + std::string(table) + std::string(set_clause), tuples, arity);
+  for (std::string_view table : {"cleaned_data", "cashbook_data"}) {
+    Statement st(conn, "UPDATE " + std::string(table) + std::string(set_clause));
+    run_per_tuple(st, tuples, 2);
+  }
   tx.commit();
 }
 

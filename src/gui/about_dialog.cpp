@@ -26,7 +26,6 @@ AboutDialog::AboutDialog(Gtk::Window& master, const core::DictSection& gui_texts
                          const std::filesystem::path& suppldata) {
   set_transient_for(master);
   set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-  set_title(core::text(gui_texts, "aboutwin_title", 0));
   set_program_name("ZUNA\nLedger Glance Application");
   set_version(version);
   // gtkmm has no name yet for the toolkit's 3-clause licence.
@@ -37,6 +36,8 @@ AboutDialog::AboutDialog(Gtk::Window& master, const core::DictSection& gui_texts
   set_copyright("© 2021–2026 The ZUNA developers");
   set_logo_if_present(*this, suppldata / LOGO_FILE);
   signal_response().connect([this](int) { hide(); });
+  // Last: name and version give the dialog a title of the toolkit's own.
+  set_title(core::text(gui_texts, "aboutwin_title", 0));
   show();
 }
 

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int CHECK_INTERVAL_MS = 200;
 constexpr int MIN_VIEW_SIZE = 300;
+constexpr int MAX_VIEW_HEIGHT = 600;
 constexpr int NAME_CHARS = 15;
 constexpr int GROUP_NAME_LENGTH = 20;
 
@@ -58,6 +59,9 @@ void ConcatWindow::build_layout() {
   scroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroll_.set_min_content_width(MIN_VIEW_SIZE);
   scroll_.set_min_content_height(MIN_VIEW_SIZE);
+  // As tall as the choice needs, up to a height that fits a small screen; beyond it scrolls.
+  scroll_.set_propagate_natural_height(true);
+  scroll_.set_max_content_height(MAX_VIEW_HEIGHT);
   scroll_.add(grid_);
 
   cancel_button_.set_label(text("concatwin_btn1", 0));

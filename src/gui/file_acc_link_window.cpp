@@ -7,6 +7,8 @@ namespace {
 
 constexpr int CHECK_INTERVAL_MS = 300;
 constexpr int MIN_VIEW_SIZE = 300;
+constexpr int MAX_VIEW_WIDTH = 900;
+constexpr int MAX_VIEW_HEIGHT = 600;
 constexpr int NAME_CHARS = 15;
 
 Gtk::Label& wrapped_label(const std::string& text) {
@@ -68,6 +70,11 @@ void FileAccLinkWindow::build_layout() {
   scroll_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   scroll_.set_min_content_width(MIN_VIEW_SIZE);
   scroll_.set_min_content_height(MIN_VIEW_SIZE);
+  // As large as the grid needs, up to a size that fits a small screen; beyond it scrolls.
+  scroll_.set_propagate_natural_width(true);
+  scroll_.set_propagate_natural_height(true);
+  scroll_.set_max_content_width(MAX_VIEW_WIDTH);
+  scroll_.set_max_content_height(MAX_VIEW_HEIGHT);
   scroll_.add(grid_);
 
   proceed_button_.set_label(text("fileacclinkwin_proceed", 0));

@@ -34,6 +34,9 @@ ChglogWindow::ChglogWindow(Gtk::Window& master, const std::vector<runtime::Chang
     entries_.pack_start(title_label, Gtk::PACK_SHRINK);
     entries_.pack_start(changes_label, Gtk::PACK_SHRINK);
   }
+  // The texts would otherwise touch the window's edges.
+  entries_.set_margin_start(15);
+  entries_.set_margin_end(15);
   scroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroll_.add(entries_);
   content_.pack_start(header_, Gtk::PACK_SHRINK);

@@ -721,11 +721,6 @@ RecognizerSet RecognizerSet::load(const std::filesystem::path& userdata, std::op
   }
 }
 
-const RecognizerSet& RecognizerSet::for_process(const std::filesystem::path& userdata) {
-  static const RecognizerSet chosen = load(userdata);
-  return chosen;
-}
-
 std::vector<std::string> RecognizerSet::account_types() const {
   std::vector<std::string> types;
   for (const auto& [type, name] : full_names_) {

@@ -159,8 +159,6 @@ class RecognizerSet {
   static RecognizerSet load(const std::filesystem::path& userdata);
   // The same, with the reason the file was not used (none when it was, or when there is none).
   static RecognizerSet load(const std::filesystem::path& userdata, std::optional<std::string>& refused);
-  // Chosen at the first call, so a file changed later takes effect at the next start.
-  static const RecognizerSet& for_process(const std::filesystem::path& userdata);
 
   std::string to_json() const;
   int file_version() const;

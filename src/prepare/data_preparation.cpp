@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -64,17 +65,23 @@ std::vector<SourceBooking> source_bookings(Connection& conn, bool longterm_choic
 
 // Holidays and roundies count a booking once per booking date, value date, text and amount.
 auto same_booking(const auto& row) { return std::tuple(row.time1, row.time2, row.booking_text, row.booking_value); }
+// The keys below refer to the row's fields: grouping 100,000 bookings by copies of their texts
+// took most of an analysis.
 // Long-term data: per booking date, text and amount.
-auto same_entry(const Account_data& row) { return std::tuple(row.time1, row.booking_text, row.booking_value); }
+auto same_entry(const Account_data& row) { return std::tie(row.time1, row.booking_text, row.booking_value); }
 // What add_cleaned_data knows a booking of one dataset by.
 auto stored_key(const Account_data& row) {
-  return std::tuple(row.time1, row.time2, row.month, row.act, row.booking_text, row.booking_value);
+  return std::tie(row.time1, row.time2, row.month, row.act, row.booking_text, row.booking_value);
 }
 auto full_content(const Account_data& row) {
-  return std::tuple_cat(stored_key(row), std::tuple(row.category, row.main_category));
+  return std::tuple_cat(stored_key(row), std::tie(row.category, row.main_category));
 }
-using StoredKey = decltype(stored_key(std::declval<const Account_data&>()));
 constexpr auto every_row = [](const Account_data&) { return true; };
+
+template <typename Key>
+auto by(Key key) {
+  return [key](const Account_data* a, const Account_data* b) { return key(*a) < key(*b); };
+}
 
 template <typename Row, typename Key>
 std::vector<Row> keep_first(std::vector<Row> rows, Key key) {
@@ -86,61 +93,105 @@ std::vector<Row> keep_first(std::vector<Row> rows, Key key) {
   return kept;
 }
 
+using RowRefs = std::vector<const Account_data*>;
+using RowSpan = std::span<const Account_data* const>;
+
+RowRefs refs_of(const std::vector<Account_data>& rows) {
+  RowRefs refs;
+  refs.reserve(rows.size());
+  for (const auto& row : rows) refs.push_back(&row);
+  return refs;
+}
+
+std::vector<Account_data> copies_of(RowSpan rows) {
+  std::vector<Account_data> copies;
+  copies.reserve(rows.size());
+  for (const auto* row : rows) copies.push_back(*row);
+  return copies;
+}
+
+// Rows in groups of one key each, the groups in key order and one after the other in `rows`.
+struct Groups {
+  RowRefs rows;
+  std::vector<std::size_t> ends;  // per group, where it ends in rows
+
+  std::size_t size() const { return ends.size(); }
+  RowSpan group(std::size_t g) const {
+    const std::size_t begin = g == 0 ? 0 : ends[g - 1];
+    return RowSpan(rows).subspan(begin, ends[g] - begin);
+  }
+};
+
 // Per key, the rows of the dataset that holds most of them, the later dataset on a tie: datasets
-// that overlap give the overlap once, a dataset holding a booking twice gives it twice.
+// that overlap give the overlap once, a dataset holding a booking twice gives it twice. Each
+// group keeps its dataset's order.
 template <typename Key, typename Keep>
-auto rows_of_fullest_dataset(const std::vector<std::vector<Account_data>>& datasets, Key key, Keep keep) {
-  std::map<std::invoke_result_t<Key, const Account_data&>, std::vector<Account_data>> fullest;
-  for (const auto& rows : datasets) {
-    decltype(fullest) own;
-    for (const auto& row : rows) {
-      if (keep(row)) own[key(row)].push_back(row);
+Groups rows_of_fullest_dataset(const std::vector<std::vector<Account_data>>& datasets, Key key, Keep keep) {
+  struct Held {
+    const Account_data* row;
+    std::size_t dataset;
+  };
+  std::vector<Held> held;
+  for (std::size_t d = 0; d < datasets.size(); ++d) {
+    for (const auto& row : datasets[d]) {
+      if (keep(row)) held.push_back({&row, d});
     }
-    for (auto& [k, group] : own) {
-      auto& best = fullest[k];
-      if (group.size() >= best.size()) best = std::move(group);
+  }
+  // Stable: within a key the datasets stay in order, and so do the rows of each.
+  std::stable_sort(held.begin(), held.end(),
+                   [&key](const Held& a, const Held& b) { return key(*a.row) < key(*b.row); });
+  Groups fullest;
+  for (auto group = held.begin(); group != held.end();) {
+    auto best_begin = group;
+    auto best_end = group;
+    auto run = group;
+    while (run != held.end() && key(*run->row) == key(*group->row)) {
+      auto run_end = run;
+      while (run_end != held.end() && run_end->dataset == run->dataset && key(*run_end->row) == key(*run->row))
+        ++run_end;
+      if (run_end - run >= best_end - best_begin) {
+        best_begin = run;
+        best_end = run_end;
+      }
+      run = run_end;
     }
+    for (auto it = best_begin; it != best_end; ++it) fullest.rows.push_back(it->row);
+    fullest.ends.push_back(fullest.rows.size());
+    group = run;
   }
   return fullest;
 }
 
-template <typename Groups>
-std::vector<Account_data> all_rows_of(Groups& groups) {
-  std::vector<Account_data> rows;
-  for (auto& [key, group] : groups)
-    rows.insert(rows.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
-  return rows;
-}
-
 // add_cleaned_data stores per key only what outnumbers the dataset's rows of that key; handing it
 // the dataset's rows that share a key with the given ones as well makes it store every given row.
-std::vector<Account_data> with_stored_sharing_keys(std::vector<Account_data> rows,
-                                                   const std::vector<Account_data>& stored) {
-  std::set<StoredKey> keys;
-  for (const auto& row : rows) keys.insert(stored_key(row));
+std::vector<Account_data> with_stored_sharing_keys(RowSpan rows, const std::vector<Account_data>& stored) {
+  RowRefs keys(rows.begin(), rows.end());
+  std::sort(keys.begin(), keys.end(), by(stored_key));
+  auto given = copies_of(rows);
   for (const auto& row : stored) {
-    if (keys.count(stored_key(row)) != 0) rows.push_back(row);
+    if (std::binary_search(keys.begin(), keys.end(), &row, by(stored_key))) given.push_back(row);
   }
-  return rows;
+  return given;
 }
 
-// The rows that no held row equals come first, so that the rows added are the missing ones.
-std::vector<Account_data> unheld_first(const std::vector<Account_data>& rows, const std::vector<Account_data>& held) {
-  std::vector<StoredKey> pool;
-  for (const auto& row : held) pool.push_back(stored_key(row));
-  std::vector<Account_data> unheld;
-  std::vector<Account_data> also_held;
-  for (const auto& row : rows) {
-    const auto found = std::find(pool.begin(), pool.end(), stored_key(row));
-    if (found == pool.end()) {
-      unheld.push_back(row);
-    } else {
+// Adds as many of the rows as they outnumber the held ones, those that no held row equals first,
+// so that the rows added are the missing ones.
+void add_unheld_first(RowSpan rows, RowSpan held, RowRefs& added) {
+  std::size_t wanted = rows.size() - held.size();
+  RowRefs pool(held.begin(), held.end());
+  RowRefs also_held;
+  for (const auto* row : rows) {
+    const auto found = std::find_if(pool.begin(), pool.end(),
+                                    [row](const Account_data* p) { return stored_key(*p) == stored_key(*row); });
+    if (found != pool.end()) {
       pool.erase(found);
       also_held.push_back(row);
+    } else if (wanted > 0) {
+      added.push_back(row);
+      --wanted;
     }
   }
-  unheld.insert(unheld.end(), also_held.begin(), also_held.end());
-  return unheld;
+  for (auto it = also_held.begin(); wanted > 0; ++it, --wanted) added.push_back(*it);
 }
 
 // Bookings without a date go last; equal dates keep their order.
@@ -252,19 +303,20 @@ void leave_session_periods(std::vector<Reconciliation>& plans) {
 template <typename Keep>
 std::size_t carry_bookings(Connection& conn, std::int64_t longterm_id, const std::vector<Account_data>& saved,
                            const std::vector<std::vector<Account_data>>& sources, Keep keep) {
-  std::map<decltype(same_entry(std::declval<const Account_data&>())), std::vector<Account_data>> saved_of;
+  RowRefs held;
   for (const auto& row : saved) {
-    if (keep(row)) saved_of[same_entry(row)].push_back(row);
+    if (keep(row)) held.push_back(&row);
   }
-  std::vector<Account_data> missing;
-  for (const auto& [key, rows] : rows_of_fullest_dataset(sources, same_entry, keep)) {
-    const auto& held = saved_of[key];
-    if (rows.size() <= held.size()) continue;
-    auto extra = unheld_first(rows, held);
-    extra.resize(rows.size() - held.size());
-    missing.insert(missing.end(), extra.begin(), extra.end());
+  std::sort(held.begin(), held.end(), by(same_entry));
+  RowRefs missing;
+  const auto fullest = rows_of_fullest_dataset(sources, same_entry, keep);
+  for (std::size_t g = 0; g < fullest.size(); ++g) {
+    const auto rows = fullest.group(g);
+    const auto [held_begin, held_end] = std::equal_range(held.begin(), held.end(), rows.front(), by(same_entry));
+    if (rows.size() > static_cast<std::size_t>(held_end - held_begin))
+      add_unheld_first(rows, RowSpan(held_begin, held_end), missing);
   }
-  auto rows = with_stored_sharing_keys(std::move(missing), saved);
+  auto rows = with_stored_sharing_keys(missing, saved);
   return store_in(conn, longterm_id, rows);
 }
 
@@ -370,7 +422,7 @@ DataPreparation::CashbookResult DataPreparation::cashbook_calculation(Connection
       continue;
     }
     result.successes.push_back(name);
-    auto rows = with_stored_sharing_keys(std::move(sums), bookings_of(conn, plan.datafile));
+    auto rows = with_stored_sharing_keys(refs_of(sums), bookings_of(conn, plan.datafile));
     rows.insert(rows.end(), payments.begin(), payments.end());
     store_in(conn, plan.datafile.id, rows);
   }
@@ -418,15 +470,24 @@ std::size_t DataPreparation::carry_balancing_rows(Connection& conn, std::int64_t
   }
   if (balancing_sources.empty()) return 0;
 
-  auto incoming = rows_of_fullest_dataset(balancing_sources, full_content, every_row);
+  const auto incoming = rows_of_fullest_dataset(balancing_sources, full_content, every_row);
+  std::vector<std::size_t> left;  // per incoming group, its rows that no saved row equals
+  for (std::size_t g = 0; g < incoming.size(); ++g) left.push_back(incoming.group(g).size());
+  RowRefs firsts;  // per incoming group, its first row: the groups' keys in order
+  for (std::size_t g = 0; g < incoming.size(); ++g) firsts.push_back(incoming.group(g).front());
+  const auto group_of = [&firsts](const Account_data& row) -> std::optional<std::size_t> {
+    const auto found = std::lower_bound(firsts.begin(), firsts.end(), &row, by(full_content));
+    if (found == firsts.end() || full_content(**found) != full_content(row)) return std::nullopt;
+    return static_cast<std::size_t>(found - firsts.begin());
+  };
   std::vector<std::int64_t> replaced;
   std::vector<Account_data> kept;
   for (const auto& row : saved) {
     if (is_balancing_row(row)) {
-      const auto same = incoming.find(full_content(row));
+      const auto same = group_of(row);
       const auto periods = periods_of.find(row.category);
-      if (same != incoming.end() && !same->second.empty()) {
-        same->second.pop_back();
+      if (same && left[*same] > 0) {
+        --left[*same];
       } else if (periods != periods_of.end() &&
                  std::any_of(periods->second.begin(), periods->second.end(),
                              [&](const Period& period) { return within(period, row.time1); })) {
@@ -437,7 +498,12 @@ std::size_t DataPreparation::carry_balancing_rows(Connection& conn, std::int64_t
     kept.push_back(row);
   }
   storage::remove_bookings(conn, replaced);
-  auto rows = with_stored_sharing_keys(all_rows_of(incoming), kept);
+  RowRefs unmatched;
+  for (std::size_t g = 0; g < incoming.size(); ++g) {
+    const auto group = incoming.group(g).first(left[g]);
+    unmatched.insert(unmatched.end(), group.begin(), group.end());
+  }
+  auto rows = with_stored_sharing_keys(unmatched, kept);
   return store_in(conn, longterm_id, rows);
 }
 
@@ -511,8 +577,7 @@ std::vector<DataPreparation::DatasetChange> DataPreparation::concatter(Connectio
       accounts.insert(storage::get_datafile(conn, name)->account_name);
       datasets.push_back(storage::get_cleaned_data(conn, name));
     }
-    auto fullest = rows_of_fullest_dataset(datasets, stored_key, every_row);
-    auto bookings = all_rows_of(fullest);
+    auto bookings = copies_of(rows_of_fullest_dataset(datasets, stored_key, every_row).rows);
     const bool one_account = accounts.size() == 1 && accounts.begin()->has_value();
     const std::string account = one_account ? **accounts.begin() : not_assigned_;
     const auto slot =

@@ -439,11 +439,20 @@ MachineClassifier::MachineClassifier(MachineClassifier&&) noexcept = default;
 MachineClassifier& MachineClassifier::operator=(MachineClassifier&&) noexcept = default;
 
 void MachineClassifier::train_machinemodel(storage::Connection& conn) {
-  const auto records = storage::get_training_data(conn, language_);
+  // All texts in one block: a string per training row costs an allocation each, and on 500,000
+  // rows that took longer than learning from them.
+  std::string block;
+  std::vector<std::pair<std::size_t, std::size_t>> sizes;  // text, category
+  storage::read_training_texts(conn, language_, [&](std::string_view text, std::string_view category) {
+    block.append(text).append(category);
+    sizes.emplace_back(text.size(), category.size());
+  });
   std::vector<TrainingRow> rows;
-  rows.reserve(records.size());
-  for (const auto& record : records) {
-    if (record.scan_text && record.category) rows.emplace_back(*record.scan_text, *record.category);
+  rows.reserve(sizes.size());
+  std::string_view rest(block);
+  for (const auto& [text, category] : sizes) {
+    rows.emplace_back(rest.substr(0, text), rest.substr(text, category));
+    rest.remove_prefix(text + category);
   }
   model_ = build_model(preprocessor_, rows);
 }

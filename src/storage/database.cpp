@@ -768,6 +768,16 @@ std::vector<Machine_Traindata> get_training_data(Connection& conn, std::string_v
   return rows;
 }
 
+void read_training_texts(Connection& conn, std::string_view language,
+                         const std::function<void(std::string_view text, std::string_view category)>& visit) {
+  Transaction tx(conn, Transaction::Kind::Read);
+  Statement st(conn, "SELECT scan_text, category FROM machine_trainingdata "
+                     "WHERE language = ?1 AND scan_text IS NOT NULL AND category IS NOT NULL ORDER BY id");
+  st.bind(1, language);
+  while (st.step()) visit(st.column_view(0), st.column_view(1));
+  tx.commit();
+}
+
 void add_categories(Connection& conn, const std::vector<Categories>& rows) {
   Transaction tx(conn);
   insert_categories(conn, rows);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,10 @@ void write_csv_training_data_to_db(Connection& conn, const std::vector<Machine_T
 // any language holds yet, with the given language.
 void autoupdate_training_data(Connection& conn, std::string_view language);
 std::vector<Machine_Traindata> get_training_data(Connection& conn, std::string_view language);  // ascending id
+// The same rows' texts and categories, ascending id, without a record per row: those missing
+// either are left out. The views are valid only during the call.
+void read_training_texts(Connection& conn, std::string_view language,
+                         const std::function<void(std::string_view text, std::string_view category)>& visit);
 void add_categories(Connection& conn, const std::vector<Categories>& rows);
 // Replaces the rules of one language; the other language's rules stay.
 void save_category_adaptions(Connection& conn, std::string_view language, const std::vector<Categories>& rows);

@@ -41,6 +41,8 @@ class Statement {
   std::int64_t column_int(int column) const;
   double column_double(int column) const;
   std::string column_text(int column) const;
+  // The text of the current row, valid until the next step or reset: no copy for a row read once.
+  std::string_view column_view(int column) const;
   std::optional<std::int64_t> optional_int(int column) const;
   std::optional<double> optional_double(int column) const;
   std::optional<std::string> optional_text(int column) const;

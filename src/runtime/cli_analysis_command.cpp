@@ -66,12 +66,9 @@ void print_analysis_report(const AnalysisFlow::Report& report, std::ostream& out
 
 // The export as the data worker runs it; one line per reply: "export" with "workbooks", "ok" and
 // the evaluation folder, "nothing to export", or "error", the reply's key and its text.
-int run_export(const CliSession& session, const core::LanguageDictionary& dictionary,
-               const std::filesystem::path& result_dir, const std::vector<std::string>& names,
-               const std::string& plot_selection, std::ostream& out) {
-  const auto& language = dictionary.language(session.state.lang_choice);
+int run_export(DataWorkerSession& worker, const core::DictLanguage& language, const std::filesystem::path& result_dir,
+               const std::vector<std::string>& names, const std::string& plot_selection, std::ostream& out) {
   const auto& window_texts = core::section(language, "GUI_Windows_vars");
-  DataWorkerSession worker(session.state.paths, session.state.locale_set, language);
   worker.driver().send("start_export", {result_dir.string(), names, plot_selection});
   for (;;) {
     const auto reply = worker.driver().wait_for("export");
@@ -105,14 +102,20 @@ int command_analyse(const CliInvocation& inv, std::ostream& out) {
   const auto args = parse_analyse_arguments(inv.command_args);
   const auto session = CliSession::start(inv);
   const core::LanguageDictionary dictionary;
-  const auto& language = session.state.lang_choice;
-  const AnalysisFlow flow(language, dictionary.language(language));
-  auto conn = session.database.connect();
-  const auto report = flow.run(conn, args.options);
+  const auto& language = dictionary.language(session.state.lang_choice);
+  // Started first, as the window starts it: it trains while the analysis runs, and it is forked
+  // from a process that does not yet hold the analysis's data.
+  DataWorkerSession worker(session.state.paths, session.state.locale_set, language,
+                           DataWorkerSession::Training::InBackground);
+  const AnalysisFlow flow(session.state.lang_choice, language);
+  AnalysisFlow::Report report;
+  {
+    auto conn = session.database.connect();
+    report = flow.run(conn, args.options);
+  }
   print_analysis_report(report, out);
   const auto plot_selection = args.charts.empty() ? session.state.prefs.plot_selection : args.charts;
-  return run_export(session, dictionary, result_folder(args, session.state), report.export_names, plot_selection,
-                    out);
+  return run_export(worker, language, result_folder(args, session.state), report.export_names, plot_selection, out);
 }
 
 }  // namespace

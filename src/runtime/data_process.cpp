@@ -102,6 +102,7 @@ void DataProcess::init_dataclasses(const nlohmann::json& payload) {
   } catch (const std::exception& e) {
     // Stays waiting for initialisation: the interface may try again once the cause is gone.
     classifier_.reset();
+    conn_.reset();
     reply("dataworker_error", {database_failure_text(e, paths_)});
     return;
   }
@@ -114,6 +115,7 @@ void DataProcess::create_dataclasses(const nlohmann::json& payload) {
   core::set_process_locale(locale_name);
   const std::string language = core::working_language(locale_name);
   dictionary_ = core::dictionary_from_json(payload.at(1));
+  conn_.reset();
   database_ = std::make_unique<UserDatabase>(paths_);
   std::optional<std::string> refused;
   recognizers_.emplace(importer::RecognizerSet::load(paths_.userdata, refused));
@@ -121,7 +123,7 @@ void DataProcess::create_dataclasses(const nlohmann::json& payload) {
   if (refused)
     std::cerr << "data worker: " << (paths_.userdata / "accountident.zuna").string() << ": " << *refused
               << "; the built-in formats are used instead; update the account types" << std::endl;
-  auto conn = database_->connect();
+  auto& conn = connection();
   classifier_ = std::make_unique<classify::ClassificationProcess>(language, dictionary_, paths_.suppldata, conn);
   datafile_handler_ = std::make_unique<importer::DataFileHandler>(dictionary_, *recognizers_);
   data_export_ =
@@ -135,7 +137,7 @@ void DataProcess::train_machineclassifier(std::string_view mode) {
   // failure ends that export.
   if (mode == "update") {
     try {
-      auto conn = database_->connect();
+      auto& conn = connection();
       classifier_->machine_classifier().train_machinemodel(conn);
     } catch (const std::exception& e) {
       return export_error({"prgrsswin_datavis_err8", e.what()});
@@ -153,7 +155,7 @@ void DataProcess::import_rawdata(const nlohmann::json& payload) {
     items.push_back({item.at(0).get<std::string>(), item.at(1).get<std::string>(), item.at(2).get<std::string>()});
   auto outcomes = nlohmann::json::array();
   try {
-    auto conn = database_->connect();
+    auto& conn = connection();
     classifier_->update_searchdict(conn);
     for (const auto& item : items)
       outcomes.push_back(outcome_json(item, datafile_handler_->process_data(item, *classifier_, conn)));
@@ -170,7 +172,7 @@ void DataProcess::import_rawdata(const nlohmann::json& payload) {
 void DataProcess::start_dataexport(const nlohmann::json& payload) {
   try {
     const auto names = texts_of(payload.at(1));
-    auto conn = database_->connect();
+    auto& conn = connection();
     if (!names.empty()) {
       const auto prepared = data_export_->prepare_exportdata(conn, payload.at(0).get<std::string>(), names,
                                                              payload.at(2).get<std::string>());
@@ -209,7 +211,7 @@ void DataProcess::data_visualisation() {
 }
 
 void DataProcess::draw_charts() {
-  auto conn = database_->connect();
+  auto& conn = connection();
   const auto prepared = data_export_->output_data(exporter::ExportStage::PreparePlots, conn);
   if (!prepared.succeeded()) return export_error(prepared);
   const auto drawn = data_export_->output_data(exporter::ExportStage::OutputPlots, conn);
@@ -221,6 +223,11 @@ void DataProcess::export_error(const exporter::StageResult& failure) {
   std::cerr << "data worker: export failed: " << failure.reason << std::endl;
   state_ = State::Idle;
   reply("export_error", {failure.failure_key, ""});
+}
+
+storage::Connection& DataProcess::connection() {
+  if (!conn_) conn_.emplace(database_->connect());
+  return *conn_;
 }
 
 void DataProcess::reply(const std::string& key, nlohmann::json payload) {

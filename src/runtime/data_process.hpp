@@ -43,6 +43,7 @@ class DataProcess {
   void data_pre_visualisation(storage::Connection& conn);
   void data_visualisation();
   void draw_charts();
+  storage::Connection& connection();
   void reply(const std::string& key, nlohmann::json payload);
   void export_error(const exporter::StageResult& failure);
 
@@ -52,6 +53,9 @@ class DataProcess {
   core::AppPaths paths_;
   State state_ = State::WaitingForInit;
   std::unique_ptr<UserDatabase> database_;
+  // One connection for the worker's life: each opening derives the key from the pass phrase
+  // anew, which takes longer than a small import, and its page cache lasts across requests.
+  std::optional<storage::Connection> conn_;
   core::DictLanguage dictionary_;
   std::optional<importer::RecognizerSet> recognizers_;
   std::unique_ptr<classify::ClassificationProcess> classifier_;

@@ -79,14 +79,9 @@ std::string safe_folder_name(std::string_view name) {
   return out.empty() || out == "." ? "_" : out;
 }
 
-core::TransactionTable account_basis(const std::vector<storage::Account_data>& rows,
-                                     const std::optional<std::string>& account_name) {
-  core::TransactionTable table;
-  table.reserve(rows.size());
-  for (const auto& row : rows) {
-    table.push_back(storage::booking_columns(row));
-    table.back().acc_name = account_name;
-  }
+// Read straight into the table type: a second copy of every booking cost as much as reading it.
+core::TransactionTable account_basis(core::TransactionTable table, const std::optional<std::string>& account_name) {
+  for (auto& booking : table) booking.acc_name = account_name;
   return table;
 }
 
@@ -244,7 +239,7 @@ std::vector<ExportEntry> DataExport::load_export_set(storage::Connection& conn,
           break;
         case DatasetKind::Holiday:
         case DatasetKind::Account:
-          entry.basis = account_basis(storage::get_cleaned_data(conn, entry.name), record.account_name);
+          entry.basis = account_basis(storage::get_cleaned_bookings(conn, entry.name), record.account_name);
           if (record.rawdata_table) entry.raw = with_file_column_names(storage::get_rawdata(conn, *record.rawdata_table));
           entry.chart_scope =
               dataset_kind(entry.process_type) == DatasetKind::Holiday ? ChartScope::Basic : ChartScope::Complete;

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -76,6 +77,7 @@ class Utf8Collector {
       }
       converter_.reset(converter);
     }
+    if (is_single_byte(encoding_)) learn_single_bytes();
     text_.reserve(encoding_ == Encoding::Utf16Le ? size_hint / 2 : size_hint);
   }
 
@@ -83,6 +85,11 @@ class Utf8Collector {
   std::size_t feed(const char* bytes, std::size_t size) {
     if (encoding_ == Encoding::Utf8) {
       text_.append(bytes, size);
+      validate_utf8_so_far();
+      return 0;
+    }
+    if (!single_bytes_.empty()) {
+      feed_single_bytes(bytes, size);
       return 0;
     }
     auto* in = const_cast<gchar*>(bytes);
@@ -106,12 +113,59 @@ class Utf8Collector {
   std::string finish(std::size_t unfinished_bytes) {
     if (unfinished_bytes != 0) throw invalid(text_.size());
     if (encoding_ == Encoding::Utf8) {
-      if (const auto invalid_at = first_invalid_utf8(text_)) throw invalid(*invalid_at);
+      if (const auto invalid_at = first_invalid_utf8(std::string_view(text_).substr(valid_utf8_)))
+        throw invalid(valid_utf8_ + *invalid_at);
     }
     return std::move(text_);
   }
 
  private:
+  // A file that is not UTF-8 fails at its first piece with a foreign byte, not after the whole
+  // file is held. The last three bytes may begin a character that the next piece completes.
+  void validate_utf8_so_far() {
+    const auto invalid_at = first_invalid_utf8(std::string_view(text_).substr(valid_utf8_));
+    if (!invalid_at) {
+      valid_utf8_ = text_.size();
+      return;
+    }
+    valid_utf8_ += *invalid_at;
+    if (text_.size() - valid_utf8_ > 3) throw invalid(valid_utf8_);
+  }
+
+  static bool is_single_byte(Encoding encoding) {
+    return encoding == Encoding::Iso8859_15 || encoding == Encoding::Windows1250;
+  }
+
+  // A single-byte encoding is looked up byte by byte, many times faster than the converter;
+  // the table comes from the converter itself, so both decode alike. Empty: not in the encoding.
+  void learn_single_bytes() {
+    single_bytes_.resize(256);
+    for (int byte = 0; byte < 256; ++byte) {
+      char in_byte = static_cast<char>(byte);
+      gchar* in = &in_byte;
+      gsize in_left = 1;
+      std::array<char, 8> out_bytes{};
+      gchar* out = out_bytes.data();
+      gsize out_left = out_bytes.size();
+      const gsize result = g_iconv(converter_.get(), &in, &in_left, &out, &out_left);
+      if (result != static_cast<gsize>(-1) && in_left == 0)
+        single_bytes_[static_cast<std::size_t>(byte)].assign(out_bytes.data(), out_bytes.size() - out_left);
+    }
+  }
+
+  void feed_single_bytes(const char* bytes, std::size_t size) {
+    const char* const end = bytes + size;
+    for (const char* byte = bytes; byte != end;) {
+      const char* const ascii = byte;
+      while (byte != end && static_cast<unsigned char>(*byte) < 0x80) ++byte;
+      text_.append(ascii, static_cast<std::size_t>(byte - ascii));
+      if (byte == end) break;
+      const std::string& utf8 = single_bytes_[static_cast<unsigned char>(*byte++)];
+      if (utf8.empty()) throw invalid(text_.size());
+      text_ += utf8;
+    }
+  }
+
   ParseError invalid(std::size_t offset) const {
     return ParseError(name_, line_number_at(text_, offset), "is not valid " + std::string(to_text(encoding_)) + " text");
   }
@@ -119,7 +173,9 @@ class Utf8Collector {
   Encoding encoding_;
   std::string name_;
   IconvPtr converter_;
+  std::vector<std::string> single_bytes_;
   std::string text_;
+  std::size_t valid_utf8_ = 0;  // how much of the text is known to be valid UTF-8
 };
 
 }  // namespace

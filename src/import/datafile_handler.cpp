@@ -183,21 +183,22 @@ std::string raw_table_name(std::string_view file_name) {
   return name;
 }
 
-core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value,
-                                           LeftOutRows& left_out) {
+namespace {
+
+// With rows_to_free (the recognition's own rows), each row is freed once its booking is made.
+core::TransactionTable normalised(const Recognition& recognition, const std::string& act_value, LeftOutRows& left_out,
+                                  std::vector<std::vector<core::Cell>>* rows_to_free) {
   const auto& info = recognition.info;
   const std::size_t joined = recognition.raw.columns.size();
   const auto sources = statement_sources(info, joined);
   const core::Cell card_kind{act_value};
   const auto rows = euro_rows(recognition.raw);
   auto line_of = [&](std::size_t r) { return r < recognition.row_lines.size() ? recognition.row_lines[r] : r + 1; };
-  core::TransactionTable table;
-  table.reserve(rows.size());
-  for (const std::size_t r : rows) {
+  auto booking_of = [&](std::size_t r) -> std::optional<core::Booking> {
     const auto& row = recognition.raw.rows[r];
     if (is_pending(recognition, r)) {
       ++left_out.pending;
-      continue;
+      return std::nullopt;
     }
     const core::Cell joined_cell = info.join ? joined_text(row, info.join_columns) : core::Cell{};
     auto cell = [&](std::size_t i) -> const core::Cell& {
@@ -214,26 +215,45 @@ core::TransactionTable normalise_statement(const Recognition& recognition, const
         left_out.skipped.push_back({line_of(r), "\"" + *unread + "\" is no date"});
         break;
       }
-      continue;
+      return std::nullopt;
     }
     bool unreadable_amount = false;
     booking.val = amount_of(cell(4), recognition.number_notation, unreadable_amount);
     if (unreadable_amount) {
       left_out.skipped.push_back({line_of(r), "amount \"" + std::get<std::string>(cell(4)) + "\" is no number"});
-      continue;
+      return std::nullopt;
     }
     if (!booking.time1) booking.time1 = booking.time2;
     booking.month = first_of_month(*booking.time1);
     booking.act = text_of(cell(2));
     booking.text = text_of(cell(3));
-    table.push_back(std::move(booking));
+    return booking;
+  };
+  core::TransactionTable table;
+  table.reserve(rows.size());
+  for (const std::size_t r : rows) {
+    auto booking = booking_of(r);
+    if (rows_to_free) std::vector<core::Cell>().swap((*rows_to_free)[r]);
+    if (booking) table.push_back(std::move(*booking));
   }
   return table;
+}
+
+}  // namespace
+
+core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value,
+                                           LeftOutRows& left_out) {
+  return normalised(recognition, act_value, left_out, nullptr);
 }
 
 core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value) {
   LeftOutRows left_out;
   return normalise_statement(recognition, act_value, left_out);
+}
+
+core::TransactionTable normalise_statement_freeing_rows(Recognition& recognition, const std::string& act_value,
+                                                        LeftOutRows& left_out) {
+  return normalised(recognition, act_value, left_out, &recognition.raw.rows);
 }
 
 DataFileHandler::DataFileHandler(const core::DictLanguage& dictionary, const RecognizerSet& recognizers)
@@ -270,6 +290,8 @@ ImportOutcome DataFileHandler::import_file(const ImportItem& item, const classif
   if (!known_type) throw ImportError("Err00", "neither a CSV, an XML nor a workbook file");
   // Told before any reader tries it, so a missing file is not reported as an unknown format.
   if (const auto why = why_unreadable(item.path)) throw ImportError("Err01", "cannot be opened: " + *why);
+  // Refused before a byte is read, so its size never decides how much memory the import takes.
+  if (const auto why = why_too_large(item.path)) throw ImportError("Err01", *why);
   if (item.type == "csv_rawdata") return import_csv(item, categoriser, conn);
   if (item.type == "xml_rawdata") return import_xml(item, categoriser, conn);
   if (item.type == "xls_rawdata") return import_workbook(item, categoriser, conn);
@@ -278,15 +300,21 @@ ImportOutcome DataFileHandler::import_file(const ImportItem& item, const classif
 
 ImportOutcome DataFileHandler::import_csv(const ImportItem& item, const classify::ClassificationProcess& categoriser,
                                           storage::Connection& conn) {
-  const auto recognition = as_step("Err01", [&] { return recognizers_.account_info_identifier(item.path); });
+  auto recognition = as_step("Err01", [&] { return recognizers_.account_info_identifier(item.path); });
   return import_csv_bookings(item, recognition, categoriser, conn);
 }
 
-ImportOutcome DataFileHandler::import_csv_bookings(const ImportItem& item, const Recognition& recognition,
+// The raw table is stored first, so that each raw row can be freed once its booking is made: a
+// large statement is not held twice. A step that fails leaves nothing stored.
+ImportOutcome DataFileHandler::import_csv_bookings(const ImportItem& item, Recognition& recognition,
                                                    const classify::ClassificationProcess& categoriser,
                                                    storage::Connection& conn) {
+  const std::string raw_name = raw_table_name(item.name);
+  storage::Transaction tx(conn);
+  store_raw(raw_name, RawRows{recognition.raw, raw_header_names(recognition)}, conn);
   LeftOutRows left_out{recognition.skipped, 0};
-  auto table = as_step("Err02", [&] { return normalise_statement(recognition, act_value_, left_out); });
+  auto table =
+      as_step("Err02", [&] { return normalise_statement_freeing_rows(recognition, act_value_, left_out); });
   if (table.empty() && !left_out.skipped.empty()) throw ImportError("Err02", no_row_readable(left_out.skipped));
   if (std::none_of(table.begin(), table.end(), [](const core::Booking& b) { return b.val.has_value(); })) {
     throw ImportError("Err03", left_out.pending == 0 ? "no booking has an amount"
@@ -295,8 +323,8 @@ ImportOutcome DataFileHandler::import_csv_bookings(const ImportItem& item, const
                                                            " pending bookings yet; import a later statement");
   }
   table = as_step("Err04", [&] { return categoriser.categorize_rawdata(std::move(table), "csvdata"); });
-  auto outcome = store_statement(item, recognition.full_name, table,
-                                 RawRows{recognition.raw, raw_header_names(recognition)}, conn);
+  auto outcome = store_statement(item, recognition.full_name, std::move(table), raw_name, conn);
+  tx.commit();
   outcome.skipped = std::move(left_out.skipped);
   outcome.pending = left_out.pending;
   return outcome;
@@ -306,7 +334,14 @@ ImportOutcome DataFileHandler::import_xml(const ImportItem& item, const classify
                                           storage::Connection& conn) {
   CamtReport report = read_camt_report(item.path, dictionary_);
   report.table = as_step("Err04", [&] { return categoriser.categorize_rawdata(std::move(report.table), "xmldata"); });
-  return store_statement(item, report.account_id, report.table, RawRows{report.raw, report.raw_header}, conn);
+  const std::string raw_name = raw_table_name(item.name);
+  // The bookings and the raw table are stored together or not at all.
+  storage::Transaction tx(conn);
+  store_raw(raw_name, RawRows{report.raw, report.raw_header}, conn);
+  report.raw = {};  // freed before the bookings become the rows to store
+  auto outcome = store_statement(item, report.account_id, std::move(report.table), raw_name, conn);
+  tx.commit();
+  return outcome;
 }
 
 ImportOutcome DataFileHandler::import_workbook(const ImportItem& item,
@@ -320,7 +355,7 @@ ImportOutcome DataFileHandler::import_workbook(const ImportItem& item,
   const auto& headers = core::texts(export_vars, "sheetname_basis", 1);
   auto sheet = as_step("Err02", [&] { return read_prepared_sheet(rows, headers, not_assigned); });
   sheet.table = categoriser.assign_maincats(std::move(sheet.table));
-  return store_statement(item, sheet.account, sheet.table, std::nullopt, conn);
+  return store_statement(item, sheet.account, std::move(sheet.table), std::nullopt, conn);
 }
 
 ImportOutcome DataFileHandler::import_cashbook(const ImportItem& item,
@@ -349,14 +384,15 @@ ImportOutcome DataFileHandler::import_cashbook(const ImportItem& item,
   });
 }
 
+void DataFileHandler::store_raw(const std::string& raw_name, const RawRows& raw, storage::Connection& conn) {
+  as_step("Err99", [&] { storage::store_rawdata(conn, raw_name, raw.table, raw.header); });
+}
+
 ImportOutcome DataFileHandler::store_statement(const ImportItem& item, const std::string& account,
-                                               const core::TransactionTable& table, std::optional<RawRows> raw,
+                                               core::TransactionTable table, const std::optional<std::string>& raw_name,
                                                storage::Connection& conn) {
   return as_step("Err99", [&] {
-    // The bookings and the raw table are stored together or not at all.
     storage::Transaction tx(conn);
-    const std::optional<std::string> raw_name =
-        raw ? std::optional<std::string>(raw_table_name(item.name)) : std::nullopt;
     std::int64_t id = 0;
     std::string account_after = account;
     if (const auto existing = storage::get_datafile(conn, item.name)) {
@@ -365,12 +401,14 @@ ImportOutcome DataFileHandler::store_statement(const ImportItem& item, const std
     } else {
       id = storage::add_datafile(conn, {0, item.name, account, raw_name, "session"});
     }
+    // The texts move over: a large statement is not held twice.
     std::vector<storage::Account_data> rows;
     rows.reserve(table.size());
-    for (const auto& b : table)
-      rows.push_back({0, b.time1, b.time2, b.month, b.act, b.text, b.val, b.cat, b.main_cat, id});
+    for (auto& b : table)
+      rows.push_back({0, b.time1, b.time2, b.month, std::move(b.act), std::move(b.text), b.val, std::move(b.cat),
+                      std::move(b.main_cat), id});
+    core::TransactionTable().swap(table);
     const std::size_t added = storage::add_cleaned_data(conn, rows);
-    if (raw) storage::store_rawdata(conn, *raw_name, raw->table, raw->header);
     tx.commit();
     ImportOutcome outcome;
     outcome.account = std::move(account_after);

@@ -47,11 +47,12 @@ class DataFileHandler {
                                 storage::Connection& conn);
   ImportOutcome import_cashbook(const ImportItem& item, const classify::ClassificationProcess& categoriser,
                                 storage::Connection& conn);
-  ImportOutcome import_csv_bookings(const ImportItem& item, const Recognition& recognition,
+  ImportOutcome import_csv_bookings(const ImportItem& item, Recognition& recognition,
                                     const classify::ClassificationProcess& categoriser, storage::Connection& conn);
-  ImportOutcome store_statement(const ImportItem& item, const std::string& account,
-                                const core::TransactionTable& table, std::optional<RawRows> raw,
-                                storage::Connection& conn);
+  static void store_raw(const std::string& raw_name, const RawRows& raw, storage::Connection& conn);
+  // The dataset's record, naming its raw table if it has one, and its bookings.
+  ImportOutcome store_statement(const ImportItem& item, const std::string& account, core::TransactionTable table,
+                                const std::optional<std::string>& raw_name, storage::Connection& conn);
   ImportOutcome failed(const ImportItem& item, const std::string& code, std::string reason);
 
   const core::DictLanguage& dictionary_;
@@ -75,5 +76,10 @@ struct LeftOutRows {
 core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value,
                                            LeftOutRows& left_out);
 core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value);
+
+// The same, emptying each raw row once its booking is made, so that a large statement is not held
+// twice: the raw table is to be stored before.
+core::TransactionTable normalise_statement_freeing_rows(Recognition& recognition, const std::string& act_value,
+                                                        LeftOutRows& left_out);
 
 }  // namespace zuna::importer

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <charconv>
 
 namespace zuna::importer {
 namespace {
@@ -21,6 +23,14 @@ std::string reason_of(int error) {
     case ENAMETOOLONG: return "the file name is too long";
     default: return "the system refused it (error " + std::to_string(error) + ")";
   }
+}
+
+// One decimal, "." whatever the locale: "200.0".
+std::string mebibytes(std::uintmax_t bytes) {
+  std::array<char, 32> digits{};
+  const double value = static_cast<double>(bytes) / (1 << 20);
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, 1).ptr;
+  return std::string(digits.data(), end);
 }
 
 class FileDescriptor {
@@ -48,6 +58,14 @@ std::optional<std::string> why_unreadable(const std::filesystem::path& file) {
   const FileDescriptor probe(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!probe.is_open()) return reason_of(errno);
   return std::nullopt;
+}
+
+std::optional<std::string> why_too_large(const std::filesystem::path& file) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file, error);
+  if (error || size <= MAX_STATEMENT_FILE_BYTES) return std::nullopt;
+  return "is " + mebibytes(size) + " MiB, more than the " + std::to_string(MAX_STATEMENT_FILE_BYTES >> 20) +
+         " MiB a statement file may have; check that it is the bank's export, or export a shorter period";
 }
 
 }  // namespace zuna::importer

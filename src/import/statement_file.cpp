@@ -5,9 +5,8 @@ namespace zuna::importer {
 const std::string& StatementFile::text(Encoding encoding) {
   if (decoded_as_ == encoding) return text_;
   if (const auto failure = failures_.find(encoding); failure != failures_.end()) throw failure->second;
-  decoded_as_.reset();
-  text_.clear();
-  text_.shrink_to_fit();
+  // The text held is kept until another decoding succeeds: the formats tried next mostly ask for
+  // it again after one that fails.
   try {
     text_ = decode_file(path_, encoding);
   } catch (const ParseError& e) {

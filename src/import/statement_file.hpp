@@ -11,7 +11,8 @@
 namespace zuna::importer {
 
 // A statement file that many formats are tried on: it is decoded once per encoding asked for,
-// not once per format. Only the latest decoded text is kept, so a large file is held once.
+// not once per format. Only the latest text decoded in full is kept, so a large file is held once
+// (twice while another encoding is tried).
 class StatementFile {
  public:
   explicit StatementFile(std::filesystem::path path) : path_(std::move(path)) {}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -117,6 +119,42 @@ TEST_F(CliDamagedFilesTest, ADamagedRecognizerFileIsToldOnceAndTheBuiltInFormats
   EXPECT_EQ(count_of(result.err, "the built-in formats are used instead; update the account types"), 1u)
       << result.err;
   EXPECT_NE(result.out.find("dkb_giro\tok\tDKB Girokonto\t"), std::string::npos) << result.out;
+}
+
+// A 200 MB file took 1.9 GB before it was stored. A file over the limit is refused by its size
+// alone, whatever it holds; one of exactly the limit is read and fails for what it holds.
+TEST_F(CliDamagedFilesTest, AFileOverOneHundredMebibytesIsRefusedUnreadWithItsSize) {
+  constexpr std::uintmax_t LIMIT = std::uintmax_t{100} << 20;
+  struct Case {
+    const char* name;
+    std::uintmax_t size;
+    bool refused_for_size;
+  };
+  const Case cases[] = {
+      {"huge.csv", 2 * LIMIT, true},
+      {"huge.xml", LIMIT + 1, true},
+      {"at_limit.xml", LIMIT, false},
+  };
+  const std::string too_large = "MiB, more than the 100 MiB a statement file may have; check that it is the bank's "
+                                "export, or export a shorter period";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Sparse: no disk space taken, and nothing of it is worth reading.
+    const auto file = dir.path() / c.name;
+    std::ofstream(file, std::ios::binary).put('<');
+    fs::resize_file(file, c.size);
+
+    const auto result = run_cli_streams(global + " import --json " + quoted(file));
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    const auto outcome = nlohmann::json::parse(result.out)["files"][0];
+    EXPECT_EQ(outcome["result"], "Err01");
+    EXPECT_EQ(outcome["added"], 0);
+    EXPECT_EQ(result.err.find(too_large) != std::string::npos, c.refused_for_size) << result.err;
+  }
+  const auto huge = run_cli_streams(global + " import " + quoted(dir.path() / "huge.csv"));
+  EXPECT_NE(huge.err.find((dir.path() / "huge.csv").string() + ": Err01: is 200.0 " + too_large), std::string::npos)
+      << huge.err;
+  EXPECT_EQ(dataset_names(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+
+namespace zuna::dashboard {
+
+// A fresh folder below the system's temporary folder that only this user may enter, removed
+// with its contents when the object goes. Throws std::runtime_error when it cannot be made.
+class PrivateFolder {
+ public:
+  PrivateFolder();
+  ~PrivateFolder();
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace zuna::dashboard

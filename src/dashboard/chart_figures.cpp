@@ -14,7 +14,47 @@ Json with_title(Json layout, const std::string& title) {
   return layout;
 }
 
+// Whether a tick of the template belongs to the family: 0 powers of ten every `decade_step`
+// decades, 1 the steps 1, 2.5 and 5 of each decade, 2 all of them.
+bool in_family(double value, int family, int decade_step) {
+  const double exponent = std::floor(std::log10(value) + 1e-9);
+  const double factor = value / std::pow(10.0, exponent);
+  const auto is = [&](double f) { return std::abs(factor - f) < 1e-6; };
+  switch (family) {
+    case 0: return is(1.0) && static_cast<long>(exponent) % decade_step == 0;
+    case 1: return is(1.0) || is(2.5) || is(5.0);
+    default: return true;
+  }
+}
+
 }  // namespace
+
+void fit_log_ticks(Json& axis, const std::vector<double>& amounts) {
+  double low = 0.0;
+  double high = 0.0;
+  for (const double amount : amounts) {
+    if (!(amount > 0.0) || !std::isfinite(amount)) continue;
+    low = low > 0.0 ? std::min(low, amount) : amount;
+    high = std::max(high, amount);
+  }
+  if (!axis.contains("tickvals") || !axis.contains("ticktext") || low <= 0.0) return;
+  // plotly pads the range a little; a single bar still spans about a decade.
+  const double decades = std::max(std::log10(high / low), 1.0) + 0.2;
+  const double least_gap = decades / MAX_AMOUNT_TICKS;
+  // Families by their narrowest gap in decades: 1, 2.5, 5, 7.5 (0.125); 1, 2.5, 5 (0.3); 1 (1).
+  const int family = least_gap <= 0.125 ? 2 : least_gap <= std::log10(2.0) ? 1 : 0;
+  const int decade_step = std::max(1, static_cast<int>(std::ceil(least_gap - 1e-9)));
+  Json values = Json::array();
+  Json texts = Json::array();
+  for (std::size_t i = 0; i < axis["tickvals"].size(); ++i) {
+    const double value = axis["tickvals"][i].get<double>();
+    if (!in_family(value, family, decade_step)) continue;
+    values.push_back(value);
+    texts.push_back(axis["ticktext"][i]);
+  }
+  axis["tickvals"] = std::move(values);
+  axis["ticktext"] = std::move(texts);
+}
 
 double amount_tick_step(double low, double high) {
   constexpr double TEMPLATE_STEP = 500.0;
@@ -88,6 +128,7 @@ Json bar_figure(const ClickedData& data, const Json& bar_template, const core::D
                 {"hoverinfo", "text"},
                 {"showlegend", false}};
   Json layout = with_title(bar_template, data.title);
+  fit_log_ticks(layout["xaxis"], data.amounts);
   const char* axis_texts = data.detail ? "labels_pie_bar_sub" : "labels_pie_bar_main";
   layout["yaxis"]["title"]["text"] = "<b>" + core::text(texts, axis_texts, 1) + "</b>";
   return {{"data", Json::array({std::move(trace)})}, {"layout", std::move(layout)}};

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/language_dictionary.hpp"
 #include "dashboard/chart_templates.hpp"
@@ -29,6 +30,10 @@ Json pie_figure(const ClickedData& data, const Json& pie_template);
 // MAX_AMOUNT_TICKS steps, so that tick labels never crowd.
 inline constexpr double MAX_AMOUNT_TICKS = 10.0;
 double amount_tick_step(double low, double high);
+
+// Keeps of the log axis' tick values and texts only as many as the amounts' span leaves room
+// for: neighbouring ticks at least a MAX_AMOUNT_TICKS-th of the axis apart.
+void fit_log_ticks(Json& axis, const std::vector<double>& amounts);
 
 // The colour of the bar at list position `position` of `count` bars.
 std::string_view bar_colour(std::size_t position, std::size_t count);

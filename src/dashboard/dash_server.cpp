@@ -72,6 +72,18 @@ std::string html_escape(std::string_view text) {
   return out;
 }
 
+// JSON inside a script element: "<" only occurs in strings, where \u003c reads the same and no
+// text can close the element.
+std::string script_safe(const std::string& json) {
+  std::string out;
+  out.reserve(json.size());
+  for (const char c : json) {
+    if (c == '<') out += "\\u003c";
+    else out += c;
+  }
+  return out;
+}
+
 std::string dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 void reply_json(httplib::Response& res, int status, const Json& body) {
@@ -218,10 +230,13 @@ void DashServer::stop() {
 
 void DashServer::serve_shell(httplib::Response& res) const {
   res.set_header("Cache-Control", "no-store");
-  send_uncompressed(res, std::make_shared<const std::string>(html_shell()), "text/html; charset=utf-8");
+  send_uncompressed(res, std::make_shared<const std::string>(html_shell(page_.describe_settled(new_page_id()))),
+                    "text/html; charset=utf-8");
 }
 
-std::string DashServer::html_shell() const {
+// The page travels with its HTML, drawn as it is after its first handlers: the browser shows it
+// without asking the server again.
+std::string DashServer::html_shell(const Json& settled_page) const {
   std::string html =
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
@@ -233,6 +248,7 @@ std::string DashServer::html_shell() const {
   // de.js: flatpickr's German calendar texts.
   for (const char* script : {"vendor/plotly-basic.min.js", "vendor/flatpickr.min.js", "vendor/de.js", "zuna_page.js"})
     html += "<script src=\"" + html_escape(asset_url(script)) + "\" defer></script>\n";
+  html += "<script type=\"application/json\" id=\"zuna-page\">" + script_safe(dump(settled_page)) + "</script>\n";
   html += "</head>\n<body>\n<div id=\"zuna-root\"></div>\n</body>\n</html>\n";
   return html;
 }

@@ -45,7 +45,7 @@ class DashServer {
   // Answers and returns true for a call that did not come from the dashboard's own page as JSON.
   bool refuse_foreign_call(const httplib::Request& req, httplib::Response& res) const;
   void serve_asset(const httplib::Request& req, httplib::Response& res) const;
-  std::string html_shell() const;
+  std::string html_shell(const Json& settled_page) const;
   std::string asset_url(const std::string& relative) const;
 
   const Page& page_;

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -10,6 +12,8 @@
 #include "dashboard/page_element.hpp"
 
 namespace zuna::dashboard {
+
+class ElementTree;
 
 // A property of an element on the page, e.g. {"account-picker", "value"}.
 struct PropertyRef {
@@ -55,6 +59,10 @@ class Page {
   // {"title", "layout", "handlers": [{"name", "inputs": [[id, property]...], "outputs": [...]}]},
   // and "locale" when one is set.
   Json describe() const;
+  // The description as the page shows it once every handler a freshly loaded page would run has
+  // run for `page_id`, with "page_id" and "settled": true; the browser then starts no handler
+  // before the user acts, and draws the page without a round trip.
+  Json describe_settled(const std::string& page_id) const;
   // Runs the named handler. Throws HandlerFailed when it is unknown, gets the wrong number of
   // inputs, fails, or returns the wrong number of outputs. Safe to call from several threads
   // when the handlers are.
@@ -65,6 +73,14 @@ class Page {
   void close_page(const std::string& page_id) const;
 
  private:
+  void settle(ElementTree& tree, const std::string& page_id) const;
+  enum class Readiness { Ready, Wait, Drop };
+  Readiness readiness(std::size_t index, const std::set<std::size_t>& pending, const ElementTree& tree) const;
+  std::optional<std::size_t> next_ready(std::set<std::size_t>& pending, const ElementTree& tree) const;
+  void apply_outputs(const Handler& handler, const std::vector<Json>& outputs, ElementTree& tree,
+                     std::set<std::size_t>& pending) const;
+  void fire(const std::string& id, const std::string* property, std::set<std::size_t>& pending) const;
+
   std::string title_;
   Json layout_;
   Json locale_;

@@ -1,4 +1,4 @@
-// The page runtime: renders the element tree of /_page and runs the server's handlers when
+// The page runtime: renders the page's element tree and runs the server's handlers when
 // their input properties change. No build step, no network beyond this server.
 "use strict";
 
@@ -535,14 +535,22 @@
     Plotly.register({ moduleType: "locale", name: locale.name, dictionary: {}, format });
   }
 
+  // The server sends the page with its HTML, usually drawn as it is after its first handlers;
+  // without it the page is fetched.
+  async function pageDescription() {
+    const embedded = document.getElementById("zuna-page");
+    if (embedded) return JSON.parse(embedded.textContent);
+    const response = await fetch("/_page", { cache: "no-store" });
+    if (!response.ok) throw new Error("status " + response.status);
+    return response.json();
+  }
+
   async function load() {
     setIdle(false);
     const root = document.getElementById("zuna-root") || document.body;
     let description;
     try {
-      const response = await fetch("/_page", { cache: "no-store" });
-      if (!response.ok) throw new Error("status " + response.status);
-      description = await response.json();
+      description = await pageDescription();
     } catch (error) {
       root.textContent = "The page could not be loaded: " + error.message;
       return;
@@ -554,9 +562,11 @@
     const created = [];
     renderChildren(root, description.layout, created);
     loaded = true;
-    handlers.forEach((handler, index) => {
-      if (handler.inputs.every(([id]) => elements.has(id))) pending.add(index);
-    });
+    if (!description.settled) {
+      handlers.forEach((handler, index) => {
+        if (handler.inputs.every(([id]) => elements.has(id))) pending.add(index);
+      });
+    }
     schedule();
   }
 

@@ -102,7 +102,8 @@ class DashServerTest : public ::testing::Test {
                        [](const std::vector<Json>& in) { return std::vector<Json>{in[0].get<int>() * 2}; }});
     page_.add_handler({"fail", {{"in", "value"}}, {{"out", "children"}},
                        [](const std::vector<Json>&) -> std::vector<Json> { throw std::runtime_error("no such dataset"); }});
-    page_.add_handler({"meet", {}, {{"out", "children"}},
+    // Its input is on no page, so loading the page does not run it.
+    page_.add_handler({"meet", {{"absent", "value"}}, {{"out", "children"}},
                        [this](const std::vector<Json>&) { return std::vector<Json>{meeting_.arrive()}; }});
     write_file(assets_ / "zuna_page.js", "page script");
     write_file(assets_ / "own.css", "body {}");
@@ -148,6 +149,29 @@ TEST_F(DashServerTest, ShellHasTheTitleTheStyleSheetsAndTheScriptsInOrder) {
   ASSERT_NE(runtime, std::string::npos);
   EXPECT_LT(plotly, flatpickr);
   EXPECT_LT(flatpickr, runtime);
+}
+
+// The page travels inside its HTML, settled, with an id of its own; no text of it can end the
+// script element it is in.
+TEST_F(DashServerTest, ShellCarriesTheSettledPageSafely) {
+  const std::string open = "<script type=\"application/json\" id=\"zuna-page\">";
+  std::set<std::string> ids;
+  for (int load = 0; load < 2; ++load) {
+    const auto res = client().Get("/");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->get_header_value("Cache-Control"), "no-store");
+    const auto start = res->body.find(open);
+    ASSERT_NE(start, std::string::npos);
+    const auto end = res->body.find("</script>", start);
+    const auto embedded = res->body.substr(start + open.size(), end - start - open.size());
+    EXPECT_EQ(embedded.find('<'), std::string::npos);
+    const auto page = Json::parse(embedded);
+    EXPECT_EQ(page["title"], "Budget & <more>");
+    EXPECT_EQ(page["settled"], true);
+    EXPECT_EQ(page["handlers"], page_.describe()["handlers"]);
+    ids.insert(page["page_id"].get<std::string>());
+  }
+  EXPECT_EQ(ids.size(), 2u);
 }
 
 TEST_F(DashServerTest, PageDescriptionIsTheDescribedPageWithAnIdOfItsOwnNeverCached) {
@@ -226,7 +250,7 @@ TEST_F(DashServerTest, HandlersAnswerOnlyTheDashboardsOwnPageAndOnlyJson) {
 }
 
 TEST_F(DashServerTest, HandlersRunAtTheSameTime) {
-  auto meet = [this] { return client().Post("/_handler/meet", R"({"inputs": []})", "application/json"); };
+  auto meet = [this] { return client().Post("/_handler/meet", R"({"inputs": [null]})", "application/json"); };
   auto first = std::async(std::launch::async, meet);
   auto second = std::async(std::launch::async, meet);
   for (auto* answer : {&first, &second}) {

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace zuna::dashboard {
 namespace {
@@ -65,6 +68,57 @@ TEST(Page, EveryFailureOfARunIsHandlerFailedNamingTheHandler) {
       EXPECT_THAT(e.what(), HasSubstr(c.message));
     }
   }
+}
+
+// A page loaded fresh: the dataset's selection creates the range picker, whose dates draw the area;
+// the server runs that chain before sending the page, as the browser would have.
+TEST(Page, SettledDescriptionHoldsWhatTheFirstHandlersDrew) {
+  Page page("Budget", Json::array({element("Dropdown", {{"id", "dataset"}, {"value", "alpha"}}),
+                                   element("Div", {{"id", "selection"}}), element("P", {{"id", "failed"}}),
+                                   element("Button", {{"id", "again"}, {"n_clicks", 0}})}));
+  std::vector<std::string> calls;
+  page.add_handler({"area", {{"dataset", "value"}, {"range", "start"}}, {{"area", "children"}},
+                    [&](const std::vector<Json>& in) {
+                      calls.push_back("area " + in[1].get<std::string>());
+                      return std::vector<Json>{in[0].get<std::string>() + " from " + in[1].get<std::string>()};
+                    }});
+  page.add_handler({"selection", {{"dataset", "value"}}, {{"selection", "children"}},
+                    [&](const std::vector<Json>&) {
+                      calls.emplace_back("selection");
+                      return std::vector<Json>{Json::array({element("DatePickerRange", {{"id", "range"}, {"start", "2024-01-01"}}),
+                                                            element("Div", {{"id", "area"}})})};
+                    }});
+  page.add_handler({"never", {{"phantom", "value"}}, {{"failed", "children"}}, [&](const std::vector<Json>&) {
+                      calls.emplace_back("never");
+                      return std::vector<Json>{"phantom"};
+                    }});
+  page.add_handler({"broken", {{"dataset", "value"}}, {{"failed", "children"}},
+                    [](const std::vector<Json>&) -> std::vector<Json> { throw std::runtime_error("on purpose"); }});
+  page.add_handler({"forever", {{"again", "n_clicks"}}, {{"again", "n_clicks"}}, [&](const std::vector<Json>& in) {
+                      calls.emplace_back("forever");
+                      return std::vector<Json>{in[0].get<int>() + 1};
+                    }});
+  std::string seen_page;
+  page.add_handler({"per_page", {{"dataset", "value"}}, {}, nullptr,
+                    [&](const std::string& page_id, const std::vector<Json>&) {
+                      seen_page = page_id;
+                      return std::vector<Json>{};
+                    }});
+
+  const auto settled = page.describe_settled("page-1");
+
+  EXPECT_EQ(settled["page_id"], "page-1");
+  EXPECT_EQ(settled["settled"], true);
+  EXPECT_EQ(seen_page, "page-1");
+  const auto& selection = settled["layout"][1]["props"]["children"];
+  EXPECT_EQ(selection[0]["props"]["id"], "range");
+  EXPECT_EQ(selection[1]["props"]["children"], "alpha from 2024-01-01");
+  EXPECT_FALSE(settled["layout"][2]["props"].contains("children")) << "a failed handler leaves its output";
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "selection"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "area 2024-01-01"), 1) << "the area waits for its picker";
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "never"), 0);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "forever"), 25) << "a handler firing itself stops";
+  EXPECT_FALSE(page.describe().contains("settled")) << "the plain description is left as it was";
 }
 
 TEST(Page, RefusesAHandlerNameTwice) {

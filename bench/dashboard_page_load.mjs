@@ -1,6 +1,7 @@
 // Times the dashboard page as a user meets it: `zuna-cli dashboard` over a user folder with the
 // demo statements, opened in a fresh headless Chromium (cold cache), then reloaded (warm cache).
-// Measures from the navigation's start to the first chart drawn, median of several runs.
+// Measures in the page, from the navigation's start to the first chart drawn (the browser's own
+// clock, so the driver's polling adds nothing), median of several runs.
 // Usage: node bench/dashboard_page_load.mjs ZUNA_CLI SAMPLES_DIR [RUNS]
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -21,18 +22,26 @@ const FIRST_CHART = "#central-monthplot .main-svg";
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
+// Notes the moment the first chart's drawing appears, on the page's clock.
+function watchFirstChart(selector) {
+  const note = () => {
+    if (window.__firstChartAt === undefined && document.querySelector(selector)) window.__firstChartAt = performance.now();
+  };
+  new MutationObserver(note).observe(document, { childList: true, subtree: true });
+}
+
 // Milliseconds from the navigation's start until the first chart is in the page.
 async function timeToFirstChart(page, navigate) {
-  const start = Date.now();
   await navigate();
   await page.waitForSelector(FIRST_CHART, { timeout: 60000 });
-  return Date.now() - start;
+  return Math.round(await page.evaluate(() => window.__firstChartAt));
 }
 
 async function measureOnce(url) {
   const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, args: CHROMIUM_ARGS });
   try {
     const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
+    await page.addInitScript(watchFirstChart, FIRST_CHART);
     const first = await timeToFirstChart(page, () => page.goto(url));
     const reload = await timeToFirstChart(page, () => page.reload());
     return { first, reload };

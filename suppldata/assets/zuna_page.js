@@ -324,7 +324,7 @@
         record.drawn = record.props.figure;
         const figure = record.props.figure || {};
         Plotly.react(record.plot, figure.data || [], figure.layout || {},
-          { displaylogo: false, responsive: true, ...(localeName ? { locale: localeName } : {}) }).then(() => {
+          { displaylogo: false, responsive: true, ...(localeName ? { locale: plotlyLocale() } : {}) }).then(() => {
           if (record.clickBound) return;
           record.clickBound = true;
           record.plot.on("plotly_click", (event) => {
@@ -524,6 +524,8 @@
 
   // ---- start
 
+  // plotly takes the keys the page does not give from its own "en"; registered under a name of
+  // our own, so that an English page does not replace that "en" by a part of it.
   function useLocale(locale) {
     if (!locale || typeof locale.name !== "string") return;
     localeName = locale.name;
@@ -532,8 +534,10 @@
     for (const key of ["months", "shortMonths", "decimal", "thousands"]) {
       if (locale[key] !== undefined) format[key] = locale[key];
     }
-    Plotly.register({ moduleType: "locale", name: locale.name, dictionary: {}, format });
+    Plotly.register({ moduleType: "locale", name: plotlyLocale(), dictionary: {}, format });
   }
+
+  const plotlyLocale = () => "zuna-" + localeName;
 
   // The server sends the page with its HTML, usually drawn as it is after its first handlers;
   // without it the page is fetched.

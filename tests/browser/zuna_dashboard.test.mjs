@@ -147,6 +147,29 @@ test("the German page writes German month names on the month axis", async () => 
   await context.close();
 });
 
+test("the English page draws its charts with English month names", async () => {
+  const englishDir = mkdtempSync(path.join(os.tmpdir(), "zuna-dashboard-en-"));
+  let english;
+  try {
+    const zunaEn = (...args) => execFileSync(cli, ["--user-dir", englishDir, "--locale", "en_GB", ...args]);
+    zunaEn("import", path.join(samples, "dkb_giro_2026.csv"));
+    zunaEn("analyse", "--out", path.join(englishDir, "results"));
+    english = await startServer(cli, ["--user-dir", englishDir, "--locale", "en_GB", "dashboard", "--port", "0"],
+      { portPattern: /^dashboard\thttp:\/\/127\.0\.0\.1:(\d+)$/ });
+    const { page, errors, context } = await openPage(browser, english.url, { viewport: { width: 1600, height: 1000 } });
+    await waitForIdle(page);
+    await page.waitForSelector("#central-monthplot .main-svg");
+    const ticks = (await page.locator("#central-monthplot .xtick text").allTextContents()).join(" ");
+    assert.match(ticks, /Mar|May|Oct|Dec/, ticks);
+    assert.deepEqual(errors, []);
+    await screenshot(page, "dashboard_loaded_en");
+    await context.close();
+  } finally {
+    await english?.stop();
+    rmSync(englishDir, { recursive: true, force: true });
+  }
+});
+
 test("two tabs with different datasets each keep their own drill-down", async () => {
   const first = await freshPage();
   const second = await freshPage();

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <iostream>
@@ -15,22 +16,16 @@
 #include <utility>
 #include <vector>
 
+#include "dashboard/request_head.hpp"
+
 namespace zuna::dashboard {
 
 namespace {
 
-constexpr const char* LOOPBACK = "127.0.0.1";
 constexpr const char* JSON_TYPE = "application/json; charset=utf-8";
 
-// httplib's own socket options add SO_REUSEPORT, which would let a second server share the
-// port silently; SO_REUSEADDR alone still allows a quick restart.
-void reuse_address_only(socket_t sock) {
-  int yes = 1;
-  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-}
-
 // httplib closes its listening socket only when it stops listening; a server that was bound
-// but never listened would keep the port.
+// but never listened would keep its socket open.
 class LoopbackServer : public httplib::Server {
  public:
   ~LoopbackServer() override {
@@ -159,12 +154,9 @@ DashServer::DashServer(const Page& page, std::filesystem::path assets_folder)
       static_files_(std::move(assets_folder)),
       handler_names_(handler_names_of(page)),
       server_(std::make_unique<LoopbackServer>()) {
-  server_->set_socket_options(reuse_address_only);
-  // A short keep-alive lets stop() return soon although a browser keeps its connection open.
-  server_->set_keep_alive_timeout(1);
-  // Headers and body leave in separate writes; with Nagle's algorithm the body would wait for
-  // the browser's delayed acknowledgement, some 40 ms per answer.
-  server_->set_tcp_nodelay(true);
+  // Only the request gate talks to httplib, over a Unix socket in a folder of this user's own.
+  server_->set_address_family(AF_UNIX);
+  server_->set_payload_max_length(RequestHead::MAX_BODY_BYTES);
   register_routes();
 }
 
@@ -198,35 +190,27 @@ void DashServer::register_routes() {
 }
 
 void DashServer::bind(int port) {
-  const bool bound = port == 0 ? (port = server_->bind_to_any_port(LOOPBACK)) > 0
-                               : server_->bind_to_port(LOOPBACK, port);
-  if (!bound) throw std::runtime_error("dashboard: cannot listen on port " + std::to_string(port) + " of 127.0.0.1");
-  port_ = port;
+  gate_.bind(port);
+  port_ = gate_.port();
+  // httplib asks for a port even for a Unix socket and ignores it.
+  if (!server_->bind_to_port(gate_.server_socket().string(), 80))
+    throw std::runtime_error("dashboard: cannot listen on " + gate_.server_socket().string());
 }
 
 void DashServer::listen() {
-  {
-    const std::lock_guard lock(state_mutex_);
-    if (stop_requested_) return;
-    listening_ = true;
-  }
-  server_->listen_after_bind();
-  const std::lock_guard lock(state_mutex_);
-  listening_ = false;
+  std::atomic<bool> server_ended = false;
+  std::thread server([this, &server_ended] {
+    server_->listen_after_bind();
+    server_ended = true;
+  });
+  gate_.serve();
+  // httplib ignores stop() until its loop runs.
+  while (!server_ended && !server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  server_->stop();
+  server.join();
 }
 
-void DashServer::stop() {
-  std::unique_lock lock(state_mutex_);
-  stop_requested_ = true;
-  // httplib ignores stop() until its loop runs; listen() may be just before it.
-  while (listening_ && !server_->is_running()) {
-    lock.unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    lock.lock();
-  }
-  lock.unlock();
-  server_->stop();
-}
+void DashServer::stop() { gate_.stop(); }
 
 void DashServer::serve_shell(httplib::Response& res) const {
   res.set_header("Cache-Control", "no-store");
@@ -294,8 +278,9 @@ void DashServer::serve_handler(const httplib::Request& req, httplib::Response& r
     const auto outputs = page_.run(name, body["inputs"].get<std::vector<Json>>(), page_id);
     reply_json(res, 200, Json{{"outputs", outputs}});
   } catch (const HandlerFailed& e) {
+    // The reason may name files or data; the page learns only that the handler failed.
     std::cerr << "dashboard: " << e.what() << '\n';
-    reply_error(res, 500, e.what());
+    reply_error(res, 500, name + " failed: the dashboard's standard error tells why");
   }
 }
 

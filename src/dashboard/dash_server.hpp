@@ -2,11 +2,11 @@
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 
 #include "dashboard/page.hpp"
+#include "dashboard/request_gate.hpp"
 #include "dashboard/static_files.hpp"
 
 namespace httplib {
@@ -20,6 +20,7 @@ namespace zuna::dashboard {
 // Serves one Page over HTTP on the loopback interface only: the HTML shell, the page's
 // description, its handlers and the static files of the assets folder. Requests that do not
 // name a loopback host are refused, so a web site cannot reach the page through DNS rebinding.
+// Every request passes a RequestGate first, so slow or broken clients cannot keep it busy.
 // bind() throws std::runtime_error when the port cannot be bound.
 class DashServer {
  public:
@@ -51,11 +52,9 @@ class DashServer {
   const Page& page_;
   StaticFiles static_files_;
   std::set<std::string, std::less<>> handler_names_;
+  RequestGate gate_;
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
-  std::mutex state_mutex_;
-  bool stop_requested_ = false;
-  bool listening_ = false;
 };
 
 }  // namespace zuna::dashboard

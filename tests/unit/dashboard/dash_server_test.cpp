@@ -12,10 +12,14 @@
 #include <condition_variable>
 #include <fstream>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
+#include "support/raw_client.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zuna::dashboard {
@@ -94,6 +98,39 @@ std::multiset<std::string> listening_addresses(int port) {
   }
   return addresses;
 }
+
+// Clients that start a request and then send one more byte of its head every second.
+class SlowClients {
+ public:
+  SlowClients(int port, int count) {
+    for (int i = 0; i < count; ++i) {
+      clients_.push_back(std::make_unique<test::RawClient>(port, std::chrono::seconds(2)));
+      clients_.back()->send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+    }
+    dribbler_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      while (!stopped_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; }))
+        for (auto& client : clients_) client->send("a");
+    });
+  }
+  ~SlowClients() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    stopped_.notify_all();
+    dribbler_.join();
+  }
+  SlowClients(const SlowClients&) = delete;
+  SlowClients& operator=(const SlowClients&) = delete;
+
+ private:
+  std::vector<std::unique_ptr<test::RawClient>> clients_;
+  std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
+  std::thread dribbler_;
+};
 
 class DashServerTest : public ::testing::Test {
  protected:
@@ -200,8 +237,10 @@ TEST_F(DashServerTest, HandlerRequestsAnswerOutputsOrAnError) {
   };
   const HandlerCase cases[] = {
       {"/_handler/double", R"({"inputs": [21]})", 200, {{"outputs", {42}}}},
-      {"/_handler/fail", R"({"inputs": [1]})", 500, {{"error", "fail: no such dataset"}}},
-      {"/_handler/double", R"({"inputs": [1, 2]})", 500, {{"error", "double: wrong number of inputs"}}},
+      // The reason stays on the server's standard error: it may name files or data.
+      {"/_handler/fail", R"({"inputs": [1]})", 500, {{"error", "fail failed: the dashboard's standard error tells why"}}},
+      {"/_handler/double", R"({"inputs": [1, 2]})", 500,
+       {{"error", "double failed: the dashboard's standard error tells why"}}},
       {"/_handler/missing", R"({"inputs": []})", 404, {{"error", "unknown handler missing"}}},
       {"/_handler/double", R"({"inputs": 21})", 400, {{"error", "double: the request body must be {\"inputs\": [...]}"}}},
       {"/_handler/double", R"({"inputs": [)", 400, {{"error", "double: the request body must be {\"inputs\": [...]}"}}},
@@ -291,6 +330,33 @@ TEST_F(DashServerTest, RequestWithoutHostIsRefused) {
   const auto answer = raw_request(server_->port(), "GET /_page HTTP/1.0\r\n\r\n");
   EXPECT_THAT(answer, testing::StartsWith("HTTP/1.1 403"));
   EXPECT_THAT(answer, Not(HasSubstr("handlers")));
+}
+
+// Two Host fields could name a loopback host to one reader and another host to the next.
+TEST_F(DashServerTest, RequestWithTwoHostsIsRefused) {
+  const auto answer = raw_request(server_->port(), "GET /_page HTTP/1.1\r\nHost: localhost\r\nHost: evil.example\r\n\r\n");
+  EXPECT_THAT(answer, testing::StartsWith("HTTP/1.1 400"));
+  EXPECT_THAT(answer, Not(HasSubstr("handlers")));
+}
+
+// Each slow client holds a connection open by sending a byte of its request head every second,
+// more of them than the server has threads and its port had places in the queue.
+TEST_F(DashServerTest, SlowClientsDoNotKeepOthersWaiting) {
+  const SlowClients slow(server_->port(), 64);
+  auto http = client();
+  // Generous: an answer takes milliseconds; before the gate, none came while the slow clients lasted.
+  http.set_connection_timeout(5);
+  http.set_read_timeout(5);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const auto shell = http.Get("/");
+    ASSERT_TRUE(shell);
+    EXPECT_EQ(shell->status, 200);
+    const auto handler = http.Post("/_handler/double", R"({"inputs": [21]})", "application/json");
+    ASSERT_TRUE(handler);
+    EXPECT_EQ(handler->body, R"({"outputs":[42]})");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  }
 }
 
 TEST_F(DashServerTest, AssetsAreServedOnlyFromInsideTheAssetsFolder) {

@@ -82,12 +82,12 @@ Json make_monthplot_layout(const core::LocaleFormat& locale, const core::DictSec
 
 }  // namespace
 
-std::array<double, 24> barplot_tick_values() {
-  std::array<double, 24> values{};
+std::array<double, 36> barplot_tick_values() {
+  std::array<double, 36> values{};
   const double factors[] = {1.0, 2.5, 5.0, 7.5};
   double power = 1.0;
   std::size_t next = 0;
-  for (int exponent = 0; exponent <= 5; ++exponent, power *= 10.0) {
+  for (int exponent = 0; exponent <= 8; ++exponent, power *= 10.0) {
     for (const double factor : factors) values[next++] = factor * power;
   }
   return values;

@@ -15,8 +15,9 @@ inline constexpr std::array<std::string_view, 24> BARPLOT_COLORS{
     "#c0bb0f", "#00c0d1", "#49ade4", "#ffb571", "#5ad15e", "#ec7d7b", "#c7b1dd", "#c08c81",
     "#f5cee9", "#b3b3b3", "#e5e15e", "#4fe1ef", "#003c5d", "#ac4c00", "#0a4e0e", "#841009"};
 
-// The 24 amounts the logarithmic bar axis marks: 1, 2.5, 5 and 7.5 times each power of ten.
-std::array<double, 24> barplot_tick_values();
+// The amounts the logarithmic bar axis may mark: 1, 2.5, 5 and 7.5 times each power of ten
+// from 1 to 100 million, which covers a long-term dataset's sums.
+std::array<double, 36> barplot_tick_values();
 
 // The plotly.js layouts every chart starts from, made once for the process locale and the
 // dashboard texts. Figures take their own copy; nobody changes these after construction.

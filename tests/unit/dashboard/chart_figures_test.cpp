@@ -55,6 +55,7 @@ TEST(FitLogTicks, NeighbouringTicksNeverCrowdAndTheAmountsKeepTicks) {
       {{3.0, 45.0, 900.0}, 3},         // three decades
       {{0.5, 20.0, 7'000.0, 740'000.0}, 4},  // from cents to a house: the fault's case
       {{-5.0, 0.0, 100.0, 2'000.0}, 2},      // nothing drawn for the amounts not above zero
+      {{300'000.0, 4'200'000.0}, 2},         // a long-term dataset's sums
   };
   const auto values = barplot_tick_values();
   Json template_axis = {{"tickvals", Json::array()}, {"ticktext", Json::array()}};

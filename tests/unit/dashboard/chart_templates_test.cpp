@@ -31,9 +31,9 @@ TEST(ChartTemplatesTest, NumbersAndCurrencyFollowTheLocale) {
     }
     const auto& xaxis = templates.BARPLOT_LAYOUT["xaxis"];
     EXPECT_EQ(xaxis["type"], "log");
-    ASSERT_EQ(xaxis["tickvals"].size(), 24u);
+    ASSERT_EQ(xaxis["tickvals"].size(), 36u);
     EXPECT_EQ(xaxis["tickvals"][12], 1000.0);
-    EXPECT_EQ(xaxis["tickvals"][23], 750000.0);
+    EXPECT_EQ(xaxis["tickvals"][35], 750'000'000.0);
     EXPECT_EQ(xaxis["ticktext"][12], c.tick_1000);
     EXPECT_EQ(xaxis["ticktext"][17], c.tick_25000);
     EXPECT_EQ(xaxis["ticktext"][1], c.tick_2_5);

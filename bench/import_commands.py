@@ -19,8 +19,8 @@ from pathlib import Path
 
 RUNS = 3
 MIB = 1 << 20
-# What the importer refuses unread, as documented.
-MAX_STATEMENT_FILE_BYTES = 100 * MIB
+# The largest CSV the importer reads, as documented; a larger one is refused unread.
+MAX_CSV_FILE_BYTES = 20 * MIB
 
 
 def generate(gen, kind, n, out):
@@ -98,8 +98,8 @@ def main():
 
         print("import peak memory:")
         # The largest DKB CSV still imported, then one of about 200 MB, refused by its size.
-        largest = generate(gen, "dkb", 560_000, work / "dkb_near_limit.csv")
-        assert largest.stat().st_size <= MAX_STATEMENT_FILE_BYTES
+        largest = generate(gen, "dkb", 115_000, work / "dkb_near_limit.csv")
+        assert largest.stat().st_size <= MAX_CSV_FILE_BYTES
         peak_memory(cli, "import of the largest DKB CSV accepted", largest, work, expect_refusal=False)
         largest.unlink()
         huge = generate(gen, "dkb", 1_110_000, work / "dkb200mb.csv")

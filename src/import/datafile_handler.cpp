@@ -291,7 +291,8 @@ ImportOutcome DataFileHandler::import_file(const ImportItem& item, const classif
   // Told before any reader tries it, so a missing file is not reported as an unknown format.
   if (const auto why = why_unreadable(item.path)) throw ImportError("Err01", "cannot be opened: " + *why);
   // Refused before a byte is read, so its size never decides how much memory the import takes.
-  if (const auto why = why_too_large(item.path)) throw ImportError("Err01", *why);
+  const auto limit = item.type == "csv_rawdata" ? MAX_CSV_FILE_BYTES : MAX_STATEMENT_FILE_BYTES;
+  if (const auto why = why_too_large(item.path, limit)) throw ImportError("Err01", *why);
   if (item.type == "csv_rawdata") return import_csv(item, categoriser, conn);
   if (item.type == "xml_rawdata") return import_xml(item, categoriser, conn);
   if (item.type == "xls_rawdata") return import_workbook(item, categoriser, conn);

@@ -60,11 +60,11 @@ std::optional<std::string> why_unreadable(const std::filesystem::path& file) {
   return std::nullopt;
 }
 
-std::optional<std::string> why_too_large(const std::filesystem::path& file) {
+std::optional<std::string> why_too_large(const std::filesystem::path& file, std::uintmax_t limit) {
   std::error_code error;
   const auto size = std::filesystem::file_size(file, error);
-  if (error || size <= MAX_STATEMENT_FILE_BYTES) return std::nullopt;
-  return "is " + mebibytes(size) + " MiB, more than the " + std::to_string(MAX_STATEMENT_FILE_BYTES >> 20) +
+  if (error || size <= limit) return std::nullopt;
+  return "is " + mebibytes(size) + " MiB, more than the " + std::to_string(limit >> 20) +
          " MiB a statement file may have; check that it is the bank's export, or export a shorter period";
 }
 

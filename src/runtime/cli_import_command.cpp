@@ -109,8 +109,9 @@ std::vector<CliCommand> import_commands() {
            "standard error with its reason; the exit code is then 1. The folder of the files\n"
            "becomes the last-used import folder, where an analysis writes its results by default.\n"
            "Error codes: Err00 not a statement file, Err01 not recognised or not readable, Err02 not\n"
-           "normalisable, Err03 no amounts, Err04 categorisation failed, Err99 storage failed. A file\n"
-           "over 100 MiB (twenty years of bookings take far less) is refused with Err01 unread.",
+           "normalisable, Err03 no amounts, Err04 categorisation failed, Err99 storage failed. A CSV\n"
+           "file over 20 MiB and any other over 100 MiB (twenty years of bookings take far less) is\n"
+           "refused with Err01 unread.",
            command_import},
           formats_command()};
 }

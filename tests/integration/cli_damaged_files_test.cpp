@@ -123,20 +123,21 @@ TEST_F(CliDamagedFilesTest, ADamagedRecognizerFileIsToldOnceAndTheBuiltInFormats
 
 // A 200 MB file took 1.9 GB before it was stored. A file over the limit is refused by its size
 // alone, whatever it holds; one of exactly the limit is read and fails for what it holds.
-TEST_F(CliDamagedFilesTest, AFileOverOneHundredMebibytesIsRefusedUnreadWithItsSize) {
-  constexpr std::uintmax_t LIMIT = std::uintmax_t{100} << 20;
+TEST_F(CliDamagedFilesTest, AFileOverItsTypesLimitIsRefusedUnreadWithItsSize) {
+  constexpr std::uintmax_t MIB = std::uintmax_t{1} << 20;
   struct Case {
     const char* name;
     std::uintmax_t size;
-    bool refused_for_size;
+    const char* refusal;  // empty: not refused for its size
   };
   const Case cases[] = {
-      {"huge.csv", 2 * LIMIT, true},
-      {"huge.xml", LIMIT + 1, true},
-      {"at_limit.xml", LIMIT, false},
+      {"huge.csv", 200 * MIB, "is 200.0 MiB, more than the 20 MiB"},
+      {"over.csv", 20 * MIB + 1, "is 20.0 MiB, more than the 20 MiB"},
+      {"at_limit.csv", 20 * MIB, ""},
+      {"huge.xml", 100 * MIB + 1, "is 100.0 MiB, more than the 100 MiB"},
+      {"at_limit.xml", 100 * MIB, ""},
   };
-  const std::string too_large = "MiB, more than the 100 MiB a statement file may have; check that it is the bank's "
-                                "export, or export a shorter period";
+  const std::string rest = " a statement file may have; check that it is the bank's export, or export a shorter period";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // Sparse: no disk space taken, and nothing of it is worth reading.
@@ -149,11 +150,12 @@ TEST_F(CliDamagedFilesTest, AFileOverOneHundredMebibytesIsRefusedUnreadWithItsSi
     const auto outcome = nlohmann::json::parse(result.out)["files"][0];
     EXPECT_EQ(outcome["result"], "Err01");
     EXPECT_EQ(outcome["added"], 0);
-    EXPECT_EQ(result.err.find(too_large) != std::string::npos, c.refused_for_size) << result.err;
+    const bool refused_for_size = result.err.find(rest) != std::string::npos;
+    EXPECT_EQ(refused_for_size, *c.refusal != '\0') << result.err;
+    if (*c.refusal) {
+      EXPECT_NE(result.err.find(file.string() + ": Err01: " + c.refusal + rest), std::string::npos) << result.err;
+    }
   }
-  const auto huge = run_cli_streams(global + " import " + quoted(dir.path() / "huge.csv"));
-  EXPECT_NE(huge.err.find((dir.path() / "huge.csv").string() + ": Err01: is 200.0 " + too_large), std::string::npos)
-      << huge.err;
   EXPECT_EQ(dataset_names(), std::vector<std::string>{});
 }
 

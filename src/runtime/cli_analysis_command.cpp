@@ -103,18 +103,18 @@ int command_analyse(const CliInvocation& inv, std::ostream& out) {
   const auto session = CliSession::start(inv);
   const core::LanguageDictionary dictionary;
   const auto& language = dictionary.language(session.state.lang_choice);
-  // Started first, as the window starts it: it trains while the analysis runs, and it is forked
-  // from a process that does not yet hold the analysis's data.
-  DataWorkerSession worker(session.state.paths, session.state.locale_set, language,
-                           DataWorkerSession::Training::InBackground);
   const AnalysisFlow flow(session.state.lang_choice, language);
   AnalysisFlow::Report report;
   {
+    // Closed before the worker is forked, which would carry its file and page cache along.
     auto conn = session.database.connect();
     report = flow.run(conn, args.options);
   }
   print_analysis_report(report, out);
   const auto plot_selection = args.charts.empty() ? session.state.prefs.plot_selection : args.charts;
+  // Forked after the analysis, the worker reuses the memory the analysis freed; forked before it,
+  // the worker grew its own beside it and the export's peak rose by 50 MiB.
+  DataWorkerSession worker(session.state.paths, session.state.locale_set, language);
   return run_export(worker, language, result_folder(args, session.state), report.export_names, plot_selection, out);
 }
 

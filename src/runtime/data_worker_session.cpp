@@ -20,10 +20,10 @@ core::MessageChannel start_data_worker(const core::AppPaths& paths, core::CrossP
 }  // namespace
 
 DataWorkerSession::DataWorkerSession(const core::AppPaths& paths, const std::string& locale_name,
-                                     const core::DictLanguage& dictionary, Training training)
+                                     const core::DictLanguage& dictionary)
     : interface_end_(start_data_worker(paths, shutdown_, maindataread_, worker_)), driver_(maindataread_, interface_end_) {
   driver_.send("init_dataclasses", {locale_name, core::dictionary_to_json(dictionary)});
-  if (training == Training::Awaited) driver_.wait_for("machinemodel_started");
+  driver_.wait_for("machinemodel_started");
 }
 
 DataWorkerSession::~DataWorkerSession() {

@@ -17,13 +17,7 @@ namespace zuna::runtime {
 // messages as the window's, and ended as the program ends.
 class DataWorkerSession {
  public:
-  // Awaited: the constructor returns once the worker has trained. InBackground: the worker trains
-  // while the caller works on; the first wait for a reply waits for the training as well, and a
-  // worker that could not start shows there.
-  enum class Training { Awaited, InBackground };
-
-  DataWorkerSession(const core::AppPaths& paths, const std::string& locale_name, const core::DictLanguage& dictionary,
-                    Training training = Training::Awaited);
+  DataWorkerSession(const core::AppPaths& paths, const std::string& locale_name, const core::DictLanguage& dictionary);
   ~DataWorkerSession();
   DataWorkerSession(const DataWorkerSession&) = delete;
   DataWorkerSession& operator=(const DataWorkerSession&) = delete;

@@ -5,7 +5,8 @@
 namespace zuna::dashboard {
 
 // A fresh folder below the system's temporary folder that only this user may enter, removed
-// with its contents when the object goes. Throws std::runtime_error when it cannot be made.
+// with its contents when the object goes; one left by a process that was killed is removed by
+// the next. Throws std::runtime_error when it cannot be made.
 class PrivateFolder {
  public:
   PrivateFolder();

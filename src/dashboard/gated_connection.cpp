@@ -25,6 +25,7 @@ std::string reason_phrase(int status) {
     case 408: return "Request Timeout";
     case 411: return "Length Required";
     case 413: return "Content Too Large";
+    case 417: return "Expectation Failed";
     case 431: return "Request Header Fields Too Large";
     default: return "Service Unavailable";
   }
@@ -75,6 +76,9 @@ std::optional<std::string> GatedConnection::read_request() {
           refuse(head->status(), head->reason());
           return std::nullopt;
         }
+        if (head->expects_continue() && head->body_length() > received.size() - head_end &&
+            !send_all(client_.get(), "HTTP/1.1 100 Continue\r\n\r\n"))
+          return std::nullopt;
       } else if (has_bare_line_feed(received, scanned)) {
         refuse(400, "malformed request");
         return std::nullopt;

@@ -76,6 +76,7 @@ RequestHead RequestHead::parse(std::string_view head) {
   int hosts = 0;
   int lengths = 0;
   std::size_t body_length = 0;
+  bool expects_continue = false;
   for (auto line = lines.begin() + 1; line != lines.end(); ++line) {
     const auto colon = line->find(':');
     if (colon == std::string_view::npos || !is_token(line->substr(0, colon)) || !is_field_value(line->substr(colon + 1)))
@@ -92,13 +93,18 @@ RequestHead RequestHead::parse(std::string_view head) {
                 error == std::errc::result_out_of_range ? "the request body is too large" : "malformed Content-Length"};
       if (body_length > MAX_BODY_BYTES) return {413, "the request body is too large"};
     }
+    if (name == "expect") {
+      if (lower(value) != "100-continue") return {417, "only 100-continue can be expected"};
+      expects_continue = true;
+      continue;
+    }
     if (name == "connection" || name == "keep-alive") continue;
     forwarded.append(*line).append("\r\n");
   }
   if (hosts > 1) return {400, "a request names one Host"};
   if (lengths > 1) return {400, "a request has one Content-Length"};
   forwarded += "Connection: close\r\n\r\n";
-  return {body_length, std::move(forwarded)};
+  return {body_length, expects_continue, std::move(forwarded)};
 }
 
 }  // namespace zuna::dashboard

@@ -26,17 +26,21 @@ class RequestHead {
   const std::string& reason() const { return reason_; }
 
   std::size_t body_length() const { return body_length_; }
+  // The client waits for "100 Continue" before it sends the body; the gate answers it, so the
+  // field is not passed on.
+  bool expects_continue() const { return expects_continue_; }
   // The head as passed on: one request per connection, so the server closes after answering.
   const std::string& forwarded() const { return forwarded_; }
 
  private:
   RequestHead(int status, std::string reason) : status_(status), reason_(std::move(reason)) {}
-  RequestHead(std::size_t body_length, std::string forwarded)
-      : body_length_(body_length), forwarded_(std::move(forwarded)) {}
+  RequestHead(std::size_t body_length, bool expects_continue, std::string forwarded)
+      : body_length_(body_length), expects_continue_(expects_continue), forwarded_(std::move(forwarded)) {}
 
   int status_ = 0;
   std::string reason_;
   std::size_t body_length_ = 0;
+  bool expects_continue_ = false;
   std::string forwarded_;
 };
 

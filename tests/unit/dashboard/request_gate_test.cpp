@@ -84,6 +84,20 @@ TEST_F(RequestGateTest, RequestAndAnswerPassWholeAndTheConnectionThenCloses) {
   EXPECT_EQ(requests_, 1);
 }
 
+// As curl does for a larger body: the head, then the body only after "100 Continue".
+TEST_F(RequestGateTest, AClientWaitingToContinueIsToldToAndServedOnce) {
+  RawClient client(gate_.port());
+  ASSERT_TRUE(client.send("POST /echo HTTP/1.1\r\nHost: localhost\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n"));
+  char interim[25] = {};
+  ASSERT_EQ(::recv(client.fd(), interim, sizeof(interim), MSG_WAITALL), static_cast<ssize_t>(sizeof(interim)));
+  EXPECT_EQ(std::string(interim, sizeof(interim)), "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_TRUE(client.send("hello"));
+  const auto answer = client.read_all();
+  EXPECT_THAT(answer, StartsWith("HTTP/1.1 200 OK\r\n"));
+  EXPECT_THAT(answer, HasSubstr("\r\n\r\necho:hello"));
+  EXPECT_EQ(count_of(answer, "100 Continue"), 0U);
+}
+
 TEST_F(RequestGateTest, RefusedRequestsNeverReachTheServer) {
   struct RefusalCase {
     const char* what;

@@ -41,6 +41,8 @@ TEST(RequestHead, HeadsBreakingARuleAreRefusedWithTheirStatus) {
       {"body length with a sign", "POST / HTTP/1.1\r\nContent-Length: +1\r\n\r\n", 400},
       {"two body lengths", "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\n", 400},
       {"chunked body", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 411},
+      {"waits for 100 Continue", "POST / HTTP/1.1\r\nExpect: 100-Continue\r\nContent-Length: 1\r\n\r\n", 0},
+      {"expects something else", "POST / HTTP/1.1\r\nExpect: miracles\r\n\r\n", 417},
       {"bare line feed", "GET / HTTP/1.1\nHost: localhost\r\n\r\n", 400},
       {"bare carriage return", "GET / HTTP/1.1\r\nHost: local\rhost\r\n\r\n", 400},
       {"folded field", "GET / HTTP/1.1\r\nHost: localhost\r\n  more\r\n\r\n", 400},

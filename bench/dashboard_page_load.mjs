@@ -1,5 +1,7 @@
 // Times the dashboard page as a user meets it: `zuna-cli dashboard` over a user folder with the
-// demo statements, opened in a fresh headless Chromium (cold cache), then reloaded (warm cache).
+// demo statements, opened in a fresh headless Chromium (cold cache), then reloaded twice (warm
+// cache). Chromium writes its compiled-code cache of a script at the second load, so the first
+// reload pays that once and later ones do not.
 // Measures in the page, from the navigation's start to the first chart drawn (the browser's own
 // clock, so the driver's polling adds nothing), median of several runs.
 // Usage: node bench/dashboard_page_load.mjs ZUNA_CLI SAMPLES_DIR [RUNS]
@@ -44,7 +46,8 @@ async function measureOnce(url) {
     await page.addInitScript(watchFirstChart, FIRST_CHART);
     const first = await timeToFirstChart(page, () => page.goto(url));
     const reload = await timeToFirstChart(page, () => page.reload());
-    return { first, reload };
+    const later = await timeToFirstChart(page, () => page.reload());
+    return { first, reload, later };
   } finally {
     await browser.close();
   }
@@ -62,7 +65,8 @@ try {
   const results = [];
   for (let i = 0; i < runs; ++i) results.push(await measureOnce(server.url));
   console.log(`dashboard page, first chart drawn: first load median ${median(results.map((r) => r.first))} ms, ` +
-    `reload median ${median(results.map((r) => r.reload))} ms (${runs} fresh browsers)`);
+    `reload median ${median(results.map((r) => r.reload))} ms, next reload median ` +
+    `${median(results.map((r) => r.later))} ms (${runs} fresh browsers)`);
 } finally {
   await server?.stop();
   rmSync(userDir, { recursive: true, force: true });

@@ -11,23 +11,13 @@ their CPU time and the peak resident memory of the command with its data worker 
 command reaps, so both count). Standard library only.
 """
 
-import os
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
-RUNS = 3
-MIB = 1 << 20
-
-
-def generate(gen, kind, n, out):
-    subprocess.run([sys.executable, str(gen), "--kind", kind, "--n", str(n), "--seed", "1", "--out", str(out)],
-                   check=True, stdout=subprocess.DEVNULL)
-    return out
+from command_runs import generate, generator_from, run_command, timed_runs
 
 
 def prepared_state(cli, work, name, *command):
@@ -40,47 +30,21 @@ def prepared_state(cli, work, name, *command):
 
 
 def run(cli, state, args, work):
-    """Wall and CPU seconds, peak RSS in bytes, exit code and standard error of one command on a copy
-    of state."""
+    """One command on a copy of state."""
     user_dir = work / "run"
     shutil.copytree(state, user_dir)
-    start = time.perf_counter()
-    process = subprocess.Popen([str(cli), "--user-dir", str(user_dir), *args], stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE)
-    stderr = process.stderr.read()
-    _, status, usage = os.wait4(process.pid, 0)
-    seconds = time.perf_counter() - start
+    figures = run_command(cli, user_dir, args)
     shutil.rmtree(user_dir)
     shutil.rmtree(work / "results", ignore_errors=True)  # each export writes a folder of its own
-    return (seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024, os.waitstatus_to_exitcode(status),
-            stderr.decode(errors="replace"))
+    return figures
 
 
 def timed(cli, label, state, args, work, budget, memory_budget=None):
-    seconds, cpus, peaks = [], [], []
-    for _ in range(RUNS):
-        wall, cpu, peak, code, err = run(cli, state, args, work)
-        if code != 0:
-            sys.exit(f"analyse_commands: {label}: zuna-cli exited {code}: {err}")
-        seconds.append(wall)
-        cpus.append(cpu)
-        peaks.append(peak)
-    median = statistics.median(seconds)
-    verdict = f"  budget {budget:.1f} s: {'met' if median <= budget else 'MISSED'}"
-    if memory_budget is not None:
-        verdict += f", {memory_budget} MiB: {'met' if max(peaks) <= memory_budget * MIB else 'MISSED'}"
-    runs = ", ".join(f"{s:.2f}" for s in seconds)
-    # CPU time tells the work on a busy machine, where the wall time also counts the waiting.
-    print(f"{label:<50} median {median:6.2f} s (runs {runs}; CPU {statistics.median(cpus):.2f} s)"
-          f"  peak RSS {max(peaks) / MIB:4.0f} MiB{verdict}")
+    timed_runs("analyse_commands", label, lambda: run(cli, state, args, work), budget, memory_budget)
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
-        sys.exit(__doc__)
-    cli = Path(sys.argv[1]).resolve()
-    repo = Path(__file__).resolve().parent.parent
-    gen = Path(sys.argv[2]) if len(sys.argv) == 3 else repo.parent / "shared" / "tools" / "gen_statements.py"
+    cli, gen = generator_from(sys.argv, __doc__)
     with tempfile.TemporaryDirectory(prefix="zuna-analyse-bench.") as folder:
         work = Path(folder)
         small = generate(gen, "dkb", 10, work / "dkb10.csv")

@@ -9,57 +9,23 @@ that is start-up. Prints the median of three runs and the peak resident memory o
 its data worker. Standard library only.
 """
 
-import os
-import statistics
-import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
-RUNS = 3
-MIB = 1 << 20
+from command_runs import MIB, generate, generator_from, run_command, timed_runs
+
 # The largest CSV the importer reads, as documented; a larger one is refused unread.
 MAX_CSV_FILE_BYTES = 20 * MIB
 
 
-def generate(gen, kind, n, out):
-    subprocess.run([sys.executable, str(gen), "--kind", kind, "--n", str(n), "--seed", "1", "--out", str(out)],
-                   check=True, stdout=subprocess.DEVNULL)
-    return out
-
-
 def run_import(cli, statement, work):
-    """Wall and CPU seconds, peak RSS in bytes (the worker is reaped by the command, so both count it), exit code
-    and standard error."""
-    user_dir = tempfile.mkdtemp(prefix="user.", dir=work)
-    start = time.perf_counter()
-    process = subprocess.Popen([str(cli), "--user-dir", user_dir, "import", str(statement)],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    stderr = process.stderr.read()
-    _, status, usage = os.wait4(process.pid, 0)
-    process.returncode = os.waitstatus_to_exitcode(status)
-    seconds = time.perf_counter() - start
-    cpu = usage.ru_utime + usage.ru_stime
-    return seconds, cpu, usage.ru_maxrss * 1024, process.returncode, stderr.decode(errors="replace")
+    """One import into a fresh user-data folder."""
+    return run_command(cli, tempfile.mkdtemp(prefix="user.", dir=work), ["import", str(statement)])
 
 
 def timed(cli, label, statement, work, budget):
-    seconds, cpus, peaks = [], [], []
-    for _ in range(RUNS):
-        wall, cpu, peak, code, err = run_import(cli, statement, work)
-        if code != 0:
-            sys.exit(f"import_commands: {label}: zuna-cli import exited {code}: {err}")
-        seconds.append(wall)
-        cpus.append(cpu)
-        peaks.append(peak)
-    median = statistics.median(seconds)
-    verdict = "" if budget is None else f"  budget {budget:.1f} s: {'met' if median <= budget else 'MISSED'}"
-    runs = ", ".join(f"{s:.2f}" for s in seconds)
-    # CPU time tells the work on a busy machine, where the wall time also counts the waiting.
-    print(f"{label:<44} median {median:6.2f} s (runs {runs}; CPU {statistics.median(cpus):.2f} s)"
-          f"  peak RSS {max(peaks) / MIB:4.0f} MiB{verdict}")
-    return median
+    return timed_runs("import_commands", label, lambda: run_import(cli, statement, work), budget, width=44)
 
 
 def peak_memory(cli, label, statement, work, expect_refusal):
@@ -77,11 +43,7 @@ def peak_memory(cli, label, statement, work, expect_refusal):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
-        sys.exit(__doc__)
-    cli = Path(sys.argv[1]).resolve()
-    repo = Path(__file__).resolve().parent.parent
-    gen = Path(sys.argv[2]) if len(sys.argv) == 3 else repo.parent / "shared" / "tools" / "gen_statements.py"
+    cli, gen = generator_from(sys.argv, __doc__)
     with tempfile.TemporaryDirectory(prefix="zuna-import-bench.") as folder:
         work = Path(folder)
         print("import commands (whole zuna-cli runs, fresh user-data folder each):")

@@ -108,23 +108,18 @@ void send_uncompressed(httplib::Response& res, std::shared_ptr<const std::string
   });
 }
 
-std::string lower_case(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 // Any web page the user visits can make the browser post here; only the dashboard's own page may
 // run a handler. A call without either header does not come from a web page.
 bool from_own_page(const httplib::Request& req) {
   if (req.has_header("Origin"))
-    return lower_case(req.get_header_value("Origin")) == "http://" + lower_case(req.get_header_value("Host"));
+    return lower(req.get_header_value("Origin")) == "http://" + lower(req.get_header_value("Host"));
   if (req.has_header("Sec-Fetch-Site")) return req.get_header_value("Sec-Fetch-Site") == "same-origin";
   return true;
 }
 
 // A page of another site can send a form or plain text without asking first, but not JSON.
 bool has_json_body(const httplib::Request& req) {
-  const auto type = lower_case(req.get_header_value("Content-Type"));
+  const auto type = lower(req.get_header_value("Content-Type"));
   return type.rfind("application/json", 0) == 0;
 }
 

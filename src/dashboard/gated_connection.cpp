@@ -42,7 +42,7 @@ bool has_bare_line_feed(const std::string& bytes, std::size_t from) {
 
 }  // namespace
 
-GatedConnection::GatedConnection(UniqueFd client, const std::filesystem::path& server_socket, int stop_event,
+GatedConnection::GatedConnection(core::UniqueFd client, const std::filesystem::path& server_socket, int stop_event,
                                  std::chrono::milliseconds request_deadline)
     : client_(std::move(client)),
       server_socket_(server_socket),
@@ -103,8 +103,8 @@ std::optional<std::string> GatedConnection::read_request() {
   }
 }
 
-UniqueFd GatedConnection::connect_to_server() const {
-  UniqueFd server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+core::UniqueFd GatedConnection::connect_to_server() const {
+  core::UniqueFd server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const auto& path = server_socket_.native();

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "dashboard/unique_fd.hpp"
+#include "core/unique_fd.hpp"
 
 namespace zuna::dashboard {
 
@@ -20,7 +20,7 @@ class GatedConnection {
   static constexpr std::chrono::seconds SEND_STALL{30};
 
   // `stop_event` turns readable when the gate stops.
-  GatedConnection(UniqueFd client, const std::filesystem::path& server_socket, int stop_event,
+  GatedConnection(core::UniqueFd client, const std::filesystem::path& server_socket, int stop_event,
                   std::chrono::milliseconds request_deadline);
 
   void run();
@@ -31,7 +31,7 @@ class GatedConnection {
 
   // The request as it goes on to the server; nothing when refused or abandoned.
   std::optional<std::string> read_request();
-  UniqueFd connect_to_server() const;
+  core::UniqueFd connect_to_server() const;
   void refuse(int status, const std::string& reason);
   bool send_all(int fd, std::string_view data);
   void relay_answer(int server);
@@ -40,7 +40,7 @@ class GatedConnection {
   void close_gently();
   Wait wait_for(int fd, short events, std::optional<Clock::time_point> deadline) const;
 
-  UniqueFd client_;
+  core::UniqueFd client_;
   const std::filesystem::path& server_socket_;
   int stop_event_;
   std::chrono::milliseconds request_deadline_;

@@ -45,7 +45,7 @@ RequestGate::~RequestGate() {
 }
 
 void RequestGate::bind(int port) {
-  UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  core::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!listener.is_open()) throw cannot_listen(port);
   // SO_REUSEADDR allows a quick restart; SO_REUSEPORT, which would let a second server share
   // the port silently, stays off.
@@ -72,7 +72,7 @@ void RequestGate::serve() {
     if (fds[0].revents != 0) accept_one();
   }
   // Clients still in the queue learn at once that nobody will answer.
-  listener_ = UniqueFd();
+  listener_ = core::UniqueFd();
   wait_for_connections();
 }
 
@@ -83,7 +83,7 @@ void RequestGate::stop() {
 }
 
 void RequestGate::accept_one() {
-  UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+  core::UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
   if (!client.is_open()) {
     // Out of descriptors: give the open connections a moment to end instead of spinning.
     if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
@@ -97,7 +97,7 @@ void RequestGate::accept_one() {
   start_connection(std::move(client));
 }
 
-void RequestGate::start_connection(UniqueFd client) {
+void RequestGate::start_connection(core::UniqueFd client) {
   {
     const std::lock_guard lock(mutex_);
     if (connections_ >= MAX_CONNECTIONS) return;

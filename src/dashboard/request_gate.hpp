@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "dashboard/private_folder.hpp"
-#include "dashboard/unique_fd.hpp"
+#include "core/unique_fd.hpp"
 
 namespace zuna::dashboard {
 
@@ -40,13 +40,13 @@ class RequestGate {
 
  private:
   void accept_one();
-  void start_connection(UniqueFd client);
+  void start_connection(core::UniqueFd client);
   void wait_for_connections();
 
   PrivateFolder folder_;
   std::filesystem::path server_socket_;
-  UniqueFd listener_;
-  UniqueFd stop_event_;
+  core::UniqueFd listener_;
+  core::UniqueFd stop_event_;
   std::chrono::milliseconds request_deadline_;
   int port_ = 0;
   std::mutex mutex_;

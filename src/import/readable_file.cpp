@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <charconv>
 
+#include "core/unique_fd.hpp"
+
 namespace zuna::importer {
 namespace {
 
@@ -33,20 +35,6 @@ std::string mebibytes(std::uintmax_t bytes) {
   return std::string(digits.data(), end);
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool is_open() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 std::optional<std::string> why_unreadable(const std::filesystem::path& file) {
@@ -55,7 +43,7 @@ std::optional<std::string> why_unreadable(const std::filesystem::path& file) {
   if (S_ISDIR(info.st_mode)) return "is a directory";
   if (!S_ISREG(info.st_mode)) return "is not a regular file";
   // Permissions are only known by trying; non-blocking in case the file was swapped for a pipe.
-  const FileDescriptor probe(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const core::UniqueFd probe(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!probe.is_open()) return reason_of(errno);
   return std::nullopt;
 }

@@ -4,9 +4,9 @@
 
 #include <utility>
 
-namespace zuna::dashboard {
+namespace zuna::core {
 
-// Owns a file descriptor (a socket, an eventfd) and closes it once.
+// Owns a file descriptor (a file, a socket, an eventfd) and closes it once.
 class UniqueFd {
  public:
   UniqueFd() = default;
@@ -32,4 +32,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace zuna::dashboard
+}  // namespace zuna::core

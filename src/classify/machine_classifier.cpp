@@ -6,6 +6,8 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "core/error.hpp"
@@ -14,7 +16,64 @@
 namespace zuna::classify {
 namespace {
 
-using TrainingRow = std::pair<std::string_view, std::string_view>;  // text, category
+// The training rows in reading order: texts as views, categories as numbers in the order they
+// first appear, so that a row costs no string of its own and its category is looked up once.
+class TrainingRows {
+ public:
+  void add(std::string_view text, std::string_view category) {
+    texts_.push_back(text);
+    categories_.push_back(category_id(category));
+  }
+
+  std::size_t size() const { return texts_.size(); }
+  std::string_view text(std::size_t d) const { return texts_[d]; }
+  std::uint32_t category(std::size_t d) const { return categories_[d]; }
+  const std::vector<std::string>& category_names() const { return names_; }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+
+  std::uint32_t category_id(std::string_view category) {
+    if (const auto it = ids_.find(category); it != ids_.end()) return it->second;
+    const auto id = static_cast<std::uint32_t>(names_.size());
+    names_.emplace_back(category);
+    ids_.emplace(names_.back(), id);
+    return id;
+  }
+
+  std::vector<std::string_view> texts_;
+  std::vector<std::uint32_t> categories_;
+  std::vector<std::string> names_;  // by number
+  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
+};
+
+// Copies of texts in blocks that never move, so that views into them stay valid as more come:
+// one growing string would copy everything read so far each time it grew.
+class TextStore {
+ public:
+  std::string_view keep(std::string_view text) {
+    if (text.size() > room_) {
+      const std::size_t size = std::max(BLOCK_SIZE, text.size());
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+      next_ = blocks_.back().get();
+      room_ = size;
+    }
+    std::copy(text.begin(), text.end(), next_);
+    const std::string_view kept(next_, text.size());
+    next_ += text.size();
+    room_ -= text.size();
+    return kept;
+  }
+
+ private:
+  static constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 20;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  std::size_t room_ = 0;
+};
 
 // Word -> column. Open addressing with a hash tag per slot, the words' bytes in one arena:
 // training looks up every word of every text, and node-based maps spend most of that time on
@@ -162,7 +221,7 @@ struct SliceCounts {
   std::vector<CategoryTexts> by_category;
 };
 
-SliceCounts count_words(const TextPreprocessor& preprocessor, const std::vector<TrainingRow>& rows,
+SliceCounts count_words(const TextPreprocessor& preprocessor, const TrainingRows& rows,
                         const std::vector<std::uint32_t>& text_category, std::size_t begin, std::size_t end,
                         std::size_t categories) {
   SliceCounts slice;
@@ -172,7 +231,7 @@ SliceCounts count_words(const TextPreprocessor& preprocessor, const std::vector<
     std::vector<std::size_t> bytes(categories, 0);
     std::vector<std::size_t> texts(categories, 0);
     for (std::size_t d = begin; d < end; ++d) {
-      bytes[text_category[d]] += rows[d].first.size();
+      bytes[text_category[d]] += rows.text(d).size();
       ++texts[text_category[d]];
     }
     for (std::size_t k = 0; k < categories; ++k) {
@@ -184,7 +243,7 @@ SliceCounts count_words(const TextPreprocessor& preprocessor, const std::vector<
   std::vector<std::size_t> hashes;
   std::vector<std::uint32_t> columns;
   for (std::size_t d = begin; d < end; ++d) {
-    const auto& words = preprocessor.preprocess_into(rows[d].first, buffer);
+    const auto& words = preprocessor.preprocess_into(rows.text(d), buffer);
     hashes.clear();
     for (const auto word : words) {
       hashes.push_back(Vocabulary::hash_of(word));
@@ -274,29 +333,24 @@ FeatureSums sum_features(const std::vector<SliceCounts>& slices, const std::vect
   return sums;
 }
 
-std::unique_ptr<Model> build_model(const TextPreprocessor& preprocessor, const std::vector<TrainingRow>& rows) {
+std::unique_ptr<Model> build_model(const TextPreprocessor& preprocessor, const TrainingRows& rows) {
   auto model = std::make_unique<Model>();
   const std::size_t n = rows.size();
 
   // Categories in code-point order: std::string compares bytes as unsigned, and UTF-8 keeps the
   // order of code points.
-  std::unordered_map<std::string_view, std::uint32_t> first_seen;
-  std::vector<std::uint32_t> text_category(n);
-  for (std::size_t d = 0; d < n; ++d) {
-    const auto [it, added] = first_seen.try_emplace(rows[d].second, static_cast<std::uint32_t>(first_seen.size()));
-    text_category[d] = it->second;
-  }
-  model->categories.reserve(first_seen.size());
-  for (const auto& entry : first_seen) model->categories.emplace_back(entry.first);
+  const auto& names = rows.category_names();
+  model->categories = names;
   std::sort(model->categories.begin(), model->categories.end());
-  std::vector<std::uint32_t> sorted_index(first_seen.size());
-  for (const auto& [name, index] : first_seen) {
-    sorted_index[index] = static_cast<std::uint32_t>(
-        std::lower_bound(model->categories.begin(), model->categories.end(), name) - model->categories.begin());
+  std::vector<std::uint32_t> sorted_index(names.size());
+  for (std::size_t id = 0; id < names.size(); ++id) {
+    sorted_index[id] = static_cast<std::uint32_t>(
+        std::lower_bound(model->categories.begin(), model->categories.end(), names[id]) - model->categories.begin());
   }
-  std::vector<std::size_t> texts_of(first_seen.size(), 0);
-  for (auto& k : text_category) ++texts_of[k = sorted_index[k]];
   const std::size_t categories = model->categories.size();
+  std::vector<std::uint32_t> text_category(n);
+  std::vector<std::size_t> texts_of(categories, 0);
+  for (std::size_t d = 0; d < n; ++d) ++texts_of[text_category[d] = sorted_index[rows.category(d)]];
 
   std::vector<SliceCounts> slices(2);
   on_two_threads([&](int half) {
@@ -439,30 +493,19 @@ MachineClassifier::MachineClassifier(MachineClassifier&&) noexcept = default;
 MachineClassifier& MachineClassifier::operator=(MachineClassifier&&) noexcept = default;
 
 void MachineClassifier::train_machinemodel(storage::Connection& conn) {
-  // All texts in one block: a string per training row costs an allocation each, and on 500,000
-  // rows that took longer than learning from them.
-  std::string block;
-  std::vector<std::pair<std::size_t, std::size_t>> sizes;  // text, category
+  TextStore texts;
+  TrainingRows rows;
   storage::read_training_texts(conn, language_, [&](std::string_view text, std::string_view category) {
-    block.append(text).append(category);
-    sizes.emplace_back(text.size(), category.size());
+    rows.add(texts.keep(text), category);
   });
-  std::vector<TrainingRow> rows;
-  rows.reserve(sizes.size());
-  std::string_view rest(block);
-  for (const auto& [text, category] : sizes) {
-    rows.emplace_back(rest.substr(0, text), rest.substr(text, category));
-    rest.remove_prefix(text + category);
-  }
   model_ = build_model(preprocessor_, rows);
 }
 
 void MachineClassifier::train(
     const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>& examples) {
-  std::vector<TrainingRow> rows;
-  rows.reserve(examples.size());
+  TrainingRows rows;
   for (const auto& [text, category] : examples) {
-    if (text && category) rows.emplace_back(*text, *category);
+    if (text && category) rows.add(*text, *category);
   }
   model_ = build_model(preprocessor_, rows);
 }

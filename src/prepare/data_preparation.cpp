@@ -103,13 +103,6 @@ RowRefs refs_of(const std::vector<Account_data>& rows) {
   return refs;
 }
 
-std::vector<Account_data> copies_of(RowSpan rows) {
-  std::vector<Account_data> copies;
-  copies.reserve(rows.size());
-  for (const auto* row : rows) copies.push_back(*row);
-  return copies;
-}
-
 // Rows in groups of one key each, the groups in key order and one after the other in `rows`.
 struct Groups {
   RowRefs rows;
@@ -164,12 +157,12 @@ Groups rows_of_fullest_dataset(const std::vector<std::vector<Account_data>>& dat
 
 // add_cleaned_data stores per key only what outnumbers the dataset's rows of that key; handing it
 // the dataset's rows that share a key with the given ones as well makes it store every given row.
-std::vector<Account_data> with_stored_sharing_keys(RowSpan rows, const std::vector<Account_data>& stored) {
+RowRefs with_stored_sharing_keys(RowSpan rows, const std::vector<Account_data>& stored) {
   RowRefs keys(rows.begin(), rows.end());
   std::sort(keys.begin(), keys.end(), by(stored_key));
-  auto given = copies_of(rows);
+  RowRefs given(rows.begin(), rows.end());
   for (const auto& row : stored) {
-    if (std::binary_search(keys.begin(), keys.end(), &row, by(stored_key))) given.push_back(row);
+    if (std::binary_search(keys.begin(), keys.end(), &row, by(stored_key))) given.push_back(&row);
   }
   return given;
 }
@@ -215,9 +208,8 @@ DatasetSlot find_or_add_dataset(Connection& conn, const std::string& name, const
   return {storage::add_datafile(conn, {0, name, account, std::nullopt, std::string(process_type)}), true};
 }
 
-std::size_t store_in(Connection& conn, std::int64_t datafile_id, std::vector<Account_data>& rows) {
-  for (auto& row : rows) row.datafile_id = datafile_id;
-  return storage::add_cleaned_data(conn, rows);
+std::size_t store_in(Connection& conn, std::int64_t datafile_id, RowSpan rows) {
+  return storage::add_cleaned_data(conn, datafile_id, rows);
 }
 
 using Period = std::pair<std::chrono::sys_days, std::chrono::sys_days>;
@@ -422,8 +414,9 @@ DataPreparation::CashbookResult DataPreparation::cashbook_calculation(Connection
       continue;
     }
     result.successes.push_back(name);
-    auto rows = with_stored_sharing_keys(refs_of(sums), bookings_of(conn, plan.datafile));
-    rows.insert(rows.end(), payments.begin(), payments.end());
+    const auto stored = bookings_of(conn, plan.datafile);
+    auto rows = with_stored_sharing_keys(refs_of(sums), stored);
+    for (const auto& payment : payments) rows.push_back(&payment);
     store_in(conn, plan.datafile.id, rows);
   }
   tx.commit();
@@ -518,7 +511,7 @@ std::optional<DataPreparation::DatasetChange> DataPreparation::bundle_holiday(Co
   if (holidays.empty()) return std::nullopt;
   sort_newest_first(holidays);
   const auto slot = find_or_add_dataset(conn, holiday_name_, holiday_name_, SESSION_HOLIDAY);
-  const auto added = store_in(conn, slot.id, holidays);
+  const auto added = store_in(conn, slot.id, refs_of(holidays));
   tx.commit();
   return DatasetChange{holiday_name_, slot.created, added};
 }
@@ -577,7 +570,7 @@ std::vector<DataPreparation::DatasetChange> DataPreparation::concatter(Connectio
       accounts.insert(storage::get_datafile(conn, name)->account_name);
       datasets.push_back(storage::get_cleaned_data(conn, name));
     }
-    auto bookings = copies_of(rows_of_fullest_dataset(datasets, stored_key, every_row).rows);
+    const auto bookings = rows_of_fullest_dataset(datasets, stored_key, every_row).rows;
     const bool one_account = accounts.size() == 1 && accounts.begin()->has_value();
     const std::string account = one_account ? **accounts.begin() : not_assigned_;
     const auto slot =

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <numeric>
 #include <set>
 #include <span>
 #include <tuple>
@@ -112,39 +113,52 @@ void insert_rows(Connection& conn, std::string_view table, std::string_view extr
   }
 }
 
+// A row to store: the booking and the dataset it goes into.
+struct Incoming {
+  const Account_data* row;
+  std::optional<std::int64_t> datafile_id;
+};
+
 // The order new rows are stored in: all nine columns, time1 first.
-auto compared_columns(const Account_data& row) {
+auto compared_columns(const Incoming& in) {
+  const auto& row = *in.row;
   return std::tie(row.time1, row.time2, row.month, row.act, row.booking_text, row.booking_value, row.category,
-                  row.main_category, row.datafile_id);
+                  row.main_category, in.datafile_id);
 }
 
 // A booking is the same booking whatever category it was given.
-auto booking_key(const Account_data& row) {
-  return std::tie(row.time1, row.time2, row.month, row.act, row.booking_text, row.booking_value, row.datafile_id);
+auto booking_key(const Account_data& row, const std::optional<std::int64_t>& datafile_id) {
+  return std::tie(row.time1, row.time2, row.month, row.act, row.booking_text, row.booking_value, datafile_id);
 }
 
-auto key_then_categories(const Account_data& row) {
-  return std::tuple_cat(booking_key(row), std::tie(row.category, row.main_category));
+auto key_then_categories(const Account_data& row, const std::optional<std::int64_t>& datafile_id) {
+  return std::tuple_cat(booking_key(row, datafile_id), std::tie(row.category, row.main_category));
 }
 
+auto key_then_categories(const Incoming& in) { return key_then_categories(*in.row, in.datafile_id); }
+auto key_then_categories(const Account_data* row) { return key_then_categories(*row, row->datafile_id); }
+auto booking_key(const Incoming& in) { return booking_key(*in.row, in.datafile_id); }
+auto booking_key(const Account_data* row) { return booking_key(*row, row->datafile_id); }
+
+using IncomingRange = std::span<const Incoming>;
 using RowRange = std::span<const Account_data* const>;
 
 // The rows of one key to store: as many as the incoming rows outnumber the stored ones, those
 // that no stored row equals in its categories too coming first. Both ranges are sorted by
 // key_then_categories.
-void pick_new_rows(RowRange incoming, RowRange stored, std::vector<const Account_data*>& picked) {
+void pick_new_rows(IncomingRange incoming, RowRange stored, std::vector<Incoming>& picked) {
   if (incoming.size() <= stored.size()) return;
-  std::vector<const Account_data*> unmatched;
-  std::vector<const Account_data*> matched;
+  std::vector<Incoming> unmatched;
+  std::vector<Incoming> matched;
   auto known = stored.begin();
-  for (const auto* row : incoming) {
-    const auto categories = std::tie(row->category, row->main_category);
+  for (const auto& in : incoming) {
+    const auto categories = std::tie(in.row->category, in.row->main_category);
     while (known != stored.end() && std::tie((*known)->category, (*known)->main_category) < categories) ++known;
     if (known != stored.end() && std::tie((*known)->category, (*known)->main_category) == categories) {
-      matched.push_back(row);
+      matched.push_back(in);
       ++known;
     } else {
-      unmatched.push_back(row);
+      unmatched.push_back(in);
     }
   }
   unmatched.insert(unmatched.end(), matched.begin(), matched.end());
@@ -152,12 +166,12 @@ void pick_new_rows(RowRange incoming, RowRange stored, std::vector<const Account
   picked.insert(picked.end(), unmatched.begin(), unmatched.begin() + count);
 }
 
-std::vector<Account_data> stored_bookings_of_datasets(Connection& conn, const std::vector<const Account_data*>& rows) {
+std::vector<Account_data> stored_bookings_of_datasets(Connection& conn, const std::vector<Incoming>& rows) {
   std::set<std::int64_t> ids;
   bool without_dataset = false;
-  for (const auto* row : rows) {
-    if (row->datafile_id) {
-      ids.insert(*row->datafile_id);
+  for (const auto& in : rows) {
+    if (in.datafile_id) {
+      ids.insert(*in.datafile_id);
     } else {
       without_dataset = true;
     }
@@ -170,6 +184,48 @@ std::vector<Account_data> stored_bookings_of_datasets(Connection& conn, const st
   Statement st(conn, "SELECT id, " + booking_columns_with("datafile_id") + " FROM cleaned_data WHERE " + condition);
   return read_rows<Account_data>(
       st, [](const Statement& s, Account_data& row, int next) { row.datafile_id = s.optional_int(next); });
+}
+
+std::size_t add_incoming(Connection& conn, std::vector<Incoming> incoming) {
+  Transaction tx(conn);
+  const auto by_key = [](const auto& a, const auto& b) { return key_then_categories(a) < key_then_categories(b); };
+  std::sort(incoming.begin(), incoming.end(), by_key);
+
+  // Only bookings of the incoming datasets can be equal to an incoming one.
+  const auto stored = stored_bookings_of_datasets(conn, incoming);
+  std::vector<const Account_data*> known;
+  known.reserve(stored.size());
+  for (const auto& row : stored) known.push_back(&row);
+  std::sort(known.begin(), known.end(), by_key);
+
+  const auto key_less = [](const auto& a, const auto& b) { return booking_key(a) < booking_key(b); };
+  std::vector<Incoming> picked;
+  for (auto group = incoming.begin(); group != incoming.end();) {
+    const auto group_end = std::upper_bound(group, incoming.end(), *group, key_less);
+    const auto known_begin = std::lower_bound(known.begin(), known.end(), *group,
+                                              [](const Account_data* k, const Incoming& in) {
+                                                return booking_key(k) < booking_key(in);
+                                              });
+    const auto known_end = std::upper_bound(known_begin, known.end(), *group,
+                                            [](const Incoming& in, const Account_data* k) {
+                                              return booking_key(in) < booking_key(k);
+                                            });
+    pick_new_rows(IncomingRange(group, group_end), RowRange(known_begin, known_end), picked);
+    group = group_end;
+  }
+  // Ascending in all nine columns, NULL first and texts bytewise, as SQLite orders them.
+  std::stable_sort(picked.begin(), picked.end(),
+                   [](const Incoming& a, const Incoming& b) { return compared_columns(a) < compared_columns(b); });
+
+  Statement insert(conn, "INSERT INTO cleaned_data (" + booking_columns_with("datafile_id") + ") VALUES (" +
+                             placeholders(9) + ")");
+  for (const auto& in : picked) {
+    insert.bind(bind_booking_columns(insert, *in.row), in.datafile_id);
+    insert.step();
+    insert.reset();
+  }
+  tx.commit();
+  return picked.size();
 }
 
 // A LIKE pattern, backslash escaping, matching every text that contains part literally.
@@ -425,50 +481,41 @@ std::vector<DatasetSummary> get_dataset_summaries(Connection& conn) {
 }
 
 std::size_t add_cleaned_data(Connection& conn, const std::vector<Account_data>& rows) {
-  Transaction tx(conn);
-  const auto by_key = [](const Account_data* a, const Account_data* b) {
-    return key_then_categories(*a) < key_then_categories(*b);
-  };
-  const auto key_less = [](const Account_data* a, const Account_data* b) { return booking_key(*a) < booking_key(*b); };
-  std::vector<const Account_data*> incoming;
+  std::vector<Incoming> incoming;
   incoming.reserve(rows.size());
-  for (const auto& row : rows) incoming.push_back(&row);
-  std::sort(incoming.begin(), incoming.end(), by_key);
+  for (const auto& row : rows) incoming.push_back({&row, row.datafile_id});
+  return add_incoming(conn, std::move(incoming));
+}
 
-  // Only bookings of the incoming datasets can be equal to an incoming one.
-  const auto stored = stored_bookings_of_datasets(conn, incoming);
-  std::vector<const Account_data*> known;
-  known.reserve(stored.size());
-  for (const auto& row : stored) known.push_back(&row);
-  std::sort(known.begin(), known.end(), by_key);
-
-  std::vector<const Account_data*> picked;
-  for (auto group = incoming.begin(); group != incoming.end();) {
-    const auto group_end = std::upper_bound(group, incoming.end(), *group, key_less);
-    const auto [known_begin, known_end] = std::equal_range(known.begin(), known.end(), *group, key_less);
-    pick_new_rows(RowRange(group, group_end), RowRange(known_begin, known_end), picked);
-    group = group_end;
-  }
-  // Ascending in all nine columns, NULL first and texts bytewise, as SQLite orders them.
-  std::stable_sort(picked.begin(), picked.end(),
-                   [](const Account_data* a, const Account_data* b) { return compared_columns(*a) < compared_columns(*b); });
-
-  Statement insert(conn, "INSERT INTO cleaned_data (" + booking_columns_with("datafile_id") + ") VALUES (" +
-                             placeholders(9) + ")");
-  for (const auto* row : picked) {
-    insert.bind(bind_booking_columns(insert, *row), row->datafile_id);
-    insert.step();
-    insert.reset();
-  }
-  tx.commit();
-  return picked.size();
+std::size_t add_cleaned_data(Connection& conn, std::int64_t datafile_id, std::span<const Account_data* const> rows) {
+  std::vector<Incoming> incoming;
+  incoming.reserve(rows.size());
+  for (const auto* row : rows) incoming.push_back({row, datafile_id});
+  return add_incoming(conn, std::move(incoming));
 }
 
 namespace {
 
+// Newest first and, within a day, in stored order, as ORDER BY time1 DESC, id gives (a row without
+// a date last). Sorted here by position: SQLite's sorter would copy every row once more.
+template <typename Row, typename Id>
+void sort_newest_first(std::vector<Row>& rows, Id id_of) {
+  std::vector<std::size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (rows[a].time1 != rows[b].time1) return rows[b].time1 < rows[a].time1;
+    return id_of(rows[a]) < id_of(rows[b]);
+  });
+  if (std::is_sorted(order.begin(), order.end())) return;
+  std::vector<Row> sorted;
+  sorted.reserve(rows.size());
+  for (const std::size_t position : order) sorted.push_back(std::move(rows[position]));
+  rows.swap(sorted);
+}
+
 // Every booking of the named dataset, newest first, each filled by `read_row` from the statement.
-template <typename Row, typename ReadRow>
-std::vector<Row> read_dataset(Connection& conn, std::string_view filename, ReadRow read_row) {
+template <typename Row, typename ReadRow, typename Id>
+std::vector<Row> read_dataset(Connection& conn, std::string_view filename, ReadRow read_row, Id id_of) {
   // A join would let SQLite scan every booking; the dataset ids come first this way.
   const std::string of_dataset = " FROM cleaned_data WHERE datafile_id IN (SELECT id FROM datafiles WHERE filename = ?1)";
   Transaction tx(conn, Transaction::Kind::Read);
@@ -477,10 +524,11 @@ std::vector<Row> read_dataset(Connection& conn, std::string_view filename, ReadR
   count.bind(1, filename);
   std::vector<Row> rows;
   rows.reserve(count.step() ? static_cast<std::size_t>(count.column_int(0)) : 0);
-  Statement st(conn, "SELECT id, " + booking_columns_with("datafile_id") + of_dataset + " ORDER BY time1 DESC, id");
+  Statement st(conn, "SELECT id, " + booking_columns_with("datafile_id") + of_dataset);
   st.bind(1, filename);
   while (st.step()) read_row(st, rows.emplace_back());
   tx.commit();
+  sort_newest_first(rows, id_of);
   return rows;
 }
 
@@ -489,7 +537,7 @@ std::vector<Row> read_dataset(Connection& conn, std::string_view filename, ReadR
 std::vector<Account_data> get_cleaned_data(Connection& conn, std::string_view filename) {
   return read_dataset<Account_data>(conn, filename, [](const Statement& st, Account_data& row) {
     row.datafile_id = st.optional_int(read_booking_columns(st, row));
-  });
+  }, [](const Account_data& row) { return row.id; });
 }
 
 core::TransactionTable get_cleaned_bookings(Connection& conn, std::string_view filename) {
@@ -504,7 +552,7 @@ core::TransactionTable get_cleaned_bookings(Connection& conn, std::string_view f
     booking.cat = st.optional_text(7);
     booking.main_cat = st.optional_text(8);
     booking.file_id = st.optional_int(9);
-  });
+  }, [](const core::Booking& booking) { return booking.id; });
 }
 
 void delete_cashbooksums_cleaned_data(Connection& conn, std::string_view category_pattern,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,8 @@ std::vector<DatasetSummary> get_dataset_summaries(Connection& conn);
 // categories: per such key, stores as many rows as the given ones outnumber the stored ones (so a
 // booking given twice is stored twice, and given again adds nothing). Returns how many were stored.
 std::size_t add_cleaned_data(Connection& conn, const std::vector<Account_data>& rows);
+// The same for rows held elsewhere, each taken as a row of the dataset `datafile_id`.
+std::size_t add_cleaned_data(Connection& conn, std::int64_t datafile_id, std::span<const Account_data* const> rows);
 std::vector<Account_data> get_cleaned_data(Connection& conn, std::string_view filename);  // time1 descending
 // The same bookings read straight into the shared table type, for a cache of many datasets.
 core::TransactionTable get_cleaned_bookings(Connection& conn, std::string_view filename);

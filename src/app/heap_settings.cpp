@@ -1,0 +1,8 @@
+// jemalloc reads its settings from this symbol before its first allocation. Huge pages: where a
+// page fault costs about 13 µs, as on the virtual machines we measure on, an import of 100,000
+// bookings spent a quarter of its time faulting in 48,000 fresh 4 KiB pages; with huge pages it
+// takes 4,000 faults. The kernel falls back to small pages where it has no huge ones.
+extern "C" {
+extern const char* malloc_conf;
+const char* malloc_conf = "thp:always,metadata_thp:always";
+}

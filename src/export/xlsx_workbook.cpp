@@ -1,6 +1,5 @@
 #include "export/xlsx_workbook.hpp"
 
-#include <locale.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,27 +13,6 @@
 namespace zuna::exporter {
 
 namespace {
-
-// libxlsxwriter prints the numbers of the sheets with the C library while it writes the file;
-// under a locale with a decimal comma the workbook would hold "-12,25". The calling thread
-// writes in the C locale instead, without touching the process locale.
-class CNumbersScope {
- public:
-  CNumbersScope() : c_locale_(newlocale(LC_NUMERIC_MASK, "C", locale_t{})) {
-    if (c_locale_ == locale_t{}) throw ExportError("cannot select the C locale for writing numbers");
-    previous_ = uselocale(c_locale_);
-  }
-  ~CNumbersScope() {
-    uselocale(previous_);
-    freelocale(c_locale_);
-  }
-  CNumbersScope(const CNumbersScope&) = delete;
-  CNumbersScope& operator=(const CNumbersScope&) = delete;
-
- private:
-  locale_t c_locale_;
-  locale_t previous_{};
-};
 
 // Hidden, and unique to this writer, so two exports never write into one file.
 std::filesystem::path partial_name(const std::filesystem::path& file) {
@@ -63,10 +41,18 @@ bool is_whole_zip(const std::filesystem::path& file) {
   return signature && word(16) + word(12) == size - END_RECORD_SIZE;
 }
 
+// Each row goes to the sheet's temporary file as soon as the next one starts, with its texts
+// inline: the cells of large datasets never pile up in memory.
+lxw_workbook* new_workbook(const std::filesystem::path& file) {
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  return workbook_new_opt(file.string().c_str(), &options);
+}
+
 }  // namespace
 
 XlsxWorkbook::XlsxWorkbook(const std::filesystem::path& file)
-    : file_(file), partial_(partial_name(file)), workbook_(workbook_new(partial_.string().c_str())) {
+    : file_(file), partial_(partial_name(file)), workbook_(new_workbook(partial_)) {
   if (!workbook_) throw ExportError("cannot start the workbook " + file_.string());
 }
 
@@ -97,7 +83,6 @@ lxw_format* XlsxWorkbook::add_format(const CellStyle& style) {
 
 void XlsxWorkbook::close() {
   if (!workbook_) throw ExportError("the workbook " + file_.string() + " is already closed");
-  const CNumbersScope c_numbers;
   // workbook_close frees the workbook whether or not writing succeeds.
   const lxw_error result = workbook_close(workbook_.release());
   std::string why;

@@ -3,13 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "core/locale_settings.hpp"
 #include "export/export_error.hpp"
+#include "import/xlsx_reader.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zuna::exporter {
@@ -57,6 +61,58 @@ TEST(XlsxWorkbook, FailuresNameTheFileOrTheSheet) {
   EXPECT_THROW(workbook.close(), ExportError);
 }
 
+
+// Texts are stored inline in their cells; each must come back through the reader as written.
+TEST(XlsxWorkbook, TextsReadBackAsWritten) {
+  const test::TempDir dir;
+  const auto file = dir.path() / "texts.xlsx";
+  const std::vector<std::string> texts = {"  Miete  ", "a  b", "&<>\"'", "Zeile 1\nZeile 2", "Tab\tTab",
+                                          "Bäckerei Müller – 5 €", "0012", "=SUMME(A1)", "]]>"};
+  {
+    XlsxWorkbook workbook(file);
+    XlsxWorksheet sheet = workbook.add_worksheet("Blatt");
+    for (std::size_t row = 0; row < texts.size(); ++row) sheet.write_text(row, 1, texts[row]);
+    workbook.close();
+  }
+  const auto rows = importer::XlsxReader(file).read_sheet("Blatt");
+  ASSERT_EQ(rows.size(), texts.size());
+  for (std::size_t row = 0; row < texts.size(); ++row) {
+    SCOPED_TRACE(texts[row]);
+    EXPECT_EQ(rows[row][1], core::Cell(texts[row]));
+  }
+}
+
+// Rows leave for the file as the next one starts: a late write to an earlier row must fail
+// loudly, never vanish.
+TEST(XlsxWorkbook, AWriteAboveTheLastRowWrittenFails) {
+  const test::TempDir dir;
+  XlsxWorkbook workbook(dir.path() / "order.xlsx");
+  XlsxWorksheet sheet = workbook.add_worksheet("Blatt");
+  sheet.write_text(0, 0, "Kopf");
+  sheet.write_number(5, 0, 1.0);
+  sheet.write_number(5, 3, 2.0);
+  EXPECT_THROW(sheet.write_number(2, 0, 3.0), ExportError);
+  EXPECT_THROW(sheet.write_text(4, 1, "zu spät"), ExportError);
+}
+
+// The C locale for numbers holds while the workbook lives, then the thread prints as before.
+TEST(XlsxWorkbook, TheThreadPrintsNumbersInItsOwnLocaleAgainOnceTheWorkbookIsGone) {
+  struct RestoreLocale {
+    ~RestoreLocale() { std::setlocale(LC_ALL, "C"); }
+  } restore;
+  if (core::set_process_locale("de_DE.utf-8").fell_back) GTEST_SKIP() << "no German locale on this machine";
+  const auto printed = [] {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.2f", 1.5);
+    return std::string(number);
+  };
+  const test::TempDir dir;
+  {
+    XlsxWorkbook workbook(dir.path() / "locale.xlsx");
+    EXPECT_EQ(printed(), "1.50");
+  }
+  EXPECT_EQ(printed(), "1,50");
+}
 
 std::string bytes_of(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <future>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -16,21 +19,59 @@
 namespace zuna::classify {
 namespace {
 
-// The training rows in reading order: texts as views, categories as numbers in the order they
-// first appear, so that a row costs no string of its own and its category is looked up once.
+// Training rows on their way from the thread that reads them to the two threads that count their
+// words: texts as views, categories numbered in the order they first appear, so that a row costs
+// no string of its own. The second thread counts batches as they come; the reading thread joins
+// in once all is read, and the batches not taken by then are shared out. Where that split falls
+// changes nothing in the model (see merge_vocabulary), so results do not depend on timing.
 class TrainingRows {
  public:
+  struct Batch {
+    std::vector<std::string_view> texts;
+    std::vector<std::uint32_t> categories;
+  };
+
   void add(std::string_view text, std::string_view category) {
-    texts_.push_back(text);
-    categories_.push_back(category_id(category));
+    filling_.texts.push_back(text);
+    filling_.categories.push_back(category_id(category));
+    if (filling_.texts.size() == BATCH_ROWS) publish();
   }
 
-  std::size_t size() const { return texts_.size(); }
-  std::string_view text(std::size_t d) const { return texts_[d]; }
-  std::uint32_t category(std::size_t d) const { return categories_[d]; }
+  // All rows are added: the batches left are shared out between the two threads.
+  void finish() {
+    if (!filling_.texts.empty()) publish();
+    const std::lock_guard lock(mutex_);
+    limit_ = taken_ + (batches_.size() - taken_ + 1) / 2;
+    rest_ = limit_;
+    finished_ = true;
+    ready_.notify_all();
+  }
+
+  // Reading failed: the counting thread takes nothing more.
+  void stop() {
+    const std::lock_guard lock(mutex_);
+    limit_ = rest_ = taken_;
+    finished_ = true;
+    ready_.notify_all();
+  }
+
+  // The counting thread's next batch, waiting for it to be read; nullptr when its share is done.
+  const Batch* take() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [this] { return finished_ || taken_ < batches_.size(); });
+    if (taken_ >= limit_) return nullptr;
+    return &batches_[taken_++];
+  }
+
+  // The reading thread's next batch after finish(); nullptr when its share is done. No lock:
+  // after finish() the list no longer changes and the other thread keeps below limit_.
+  const Batch* take_rest() { return rest_ < batches_.size() ? &batches_[rest_++] : nullptr; }
+
   const std::vector<std::string>& category_names() const { return names_; }
 
  private:
+  static constexpr std::size_t BATCH_ROWS = 4096;
+
   struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
@@ -44,10 +85,24 @@ class TrainingRows {
     return id;
   }
 
-  std::vector<std::string_view> texts_;
-  std::vector<std::uint32_t> categories_;
+  void publish() {
+    const std::lock_guard lock(mutex_);
+    batches_.push_back(std::move(filling_));  // a deque: batches already taken stay where they are
+    filling_ = {};
+    ready_.notify_one();
+  }
+
+  Batch filling_;
   std::vector<std::string> names_;  // by number
   std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Batch> batches_;
+  std::size_t taken_ = 0;  // by the counting thread
+  std::size_t limit_ = std::numeric_limits<std::size_t>::max();
+  std::size_t rest_ = 0;
+  bool finished_ = false;
 };
 
 // Copies of texts in blocks that never move, so that views into them stay valid as more come:
@@ -221,47 +276,37 @@ struct SliceCounts {
   std::vector<CategoryTexts> by_category;
 };
 
-SliceCounts count_words(const TextPreprocessor& preprocessor, const TrainingRows& rows,
-                        const std::vector<std::uint32_t>& text_category, std::size_t begin, std::size_t end,
-                        std::size_t categories) {
+// Counts the words of the batches next_batch() yields until it yields nullptr.
+template <typename NextBatch>
+SliceCounts count_words(const TextPreprocessor& preprocessor, NextBatch&& next_batch) {
   SliceCounts slice;
-  slice.by_category.resize(categories);
-  // Room for about one word per eight bytes of text, so that the lists seldom move while they grow.
-  {
-    std::vector<std::size_t> bytes(categories, 0);
-    std::vector<std::size_t> texts(categories, 0);
-    for (std::size_t d = begin; d < end; ++d) {
-      bytes[text_category[d]] += rows.text(d).size();
-      ++texts[text_category[d]];
-    }
-    for (std::size_t k = 0; k < categories; ++k) {
-      slice.by_category[k].terms.reserve(bytes[k] / 8 + 1);
-      slice.by_category[k].text_end.reserve(texts[k]);
-    }
-  }
   WordBuffer buffer;
   std::vector<std::size_t> hashes;
   std::vector<std::uint32_t> columns;
-  for (std::size_t d = begin; d < end; ++d) {
-    const auto& words = preprocessor.preprocess_into(rows.text(d), buffer);
-    hashes.clear();
-    for (const auto word : words) {
-      hashes.push_back(Vocabulary::hash_of(word));
-      slice.vocabulary.prefetch(hashes.back());
+  while (const TrainingRows::Batch* batch = next_batch()) {
+    for (std::size_t d = 0; d < batch->texts.size(); ++d) {
+      const auto& words = preprocessor.preprocess_into(batch->texts[d], buffer);
+      hashes.clear();
+      for (const auto word : words) {
+        hashes.push_back(Vocabulary::hash_of(word));
+        slice.vocabulary.prefetch(hashes.back());
+      }
+      columns.clear();
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::uint32_t column = slice.vocabulary.insert(words[i], hashes[i]);
+        if (column == slice.df.size()) slice.df.push_back(0);
+        columns.push_back(column);
+      }
+      std::sort(columns.begin(), columns.end());
+      const std::uint32_t category = batch->categories[d];
+      if (category >= slice.by_category.size()) slice.by_category.resize(category + 1);
+      auto& texts = slice.by_category[category];
+      for_each_count(columns, [&](std::uint32_t column, std::uint32_t count) {
+        texts.terms.push_back({column, count});
+        ++slice.df[column];
+      });
+      texts.text_end.push_back(texts.terms.size());
     }
-    columns.clear();
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      const std::uint32_t column = slice.vocabulary.insert(words[i], hashes[i]);
-      if (column == slice.df.size()) slice.df.push_back(0);
-      columns.push_back(column);
-    }
-    std::sort(columns.begin(), columns.end());
-    auto& texts = slice.by_category[text_category[d]];
-    for_each_count(columns, [&](std::uint32_t column, std::uint32_t count) {
-      texts.terms.push_back({column, count});
-      ++slice.df[column];
-    });
-    texts.text_end.push_back(texts.terms.size());
   }
   return slice;
 }
@@ -279,6 +324,14 @@ void merge_vocabulary(SliceCounts& first, SliceCounts& later) {
   }
   for (auto& texts : later.by_category) {
     for (auto& term : texts.terms) term.column = column_of[term.column];
+    // Each text's words in the order of the merged columns, as one pass over all rows has them:
+    // the sums then add up in the same order wherever the slices were split.
+    auto begin = texts.terms.begin();
+    for (const std::size_t end : texts.text_end) {
+      const auto text_end = texts.terms.begin() + static_cast<std::ptrdiff_t>(end);
+      std::sort(begin, text_end, [](const Term& a, const Term& b) { return a.column < b.column; });
+      begin = text_end;
+    }
   }
   later.vocabulary = Vocabulary();
 }
@@ -333,31 +386,46 @@ FeatureSums sum_features(const std::vector<SliceCounts>& slices, const std::vect
   return sums;
 }
 
-std::unique_ptr<Model> build_model(const TextPreprocessor& preprocessor, const TrainingRows& rows) {
+std::unique_ptr<Model> build_model(const TextPreprocessor& preprocessor,
+                                   const std::function<void(TrainingRows&)>& read_rows) {
   auto model = std::make_unique<Model>();
-  const std::size_t n = rows.size();
+  TrainingRows rows;
+  std::vector<SliceCounts> slices(2);
+  {
+    auto counting = std::async(std::launch::async, [&] { slices[0] = count_words(preprocessor, [&] { return rows.take(); }); });
+    try {
+      read_rows(rows);
+      rows.finish();
+    } catch (...) {
+      rows.stop();  // before the future's destructor waits for the counting thread
+      throw;
+    }
+    slices[1] = count_words(preprocessor, [&] { return rows.take_rest(); });
+    counting.get();
+  }
 
   // Categories in code-point order: std::string compares bytes as unsigned, and UTF-8 keeps the
   // order of code points.
   const auto& names = rows.category_names();
   model->categories = names;
   std::sort(model->categories.begin(), model->categories.end());
-  std::vector<std::uint32_t> sorted_index(names.size());
-  for (std::size_t id = 0; id < names.size(); ++id) {
+  const std::size_t categories = model->categories.size();
+  std::vector<std::uint32_t> sorted_index(categories);
+  for (std::size_t id = 0; id < categories; ++id) {
     sorted_index[id] = static_cast<std::uint32_t>(
         std::lower_bound(model->categories.begin(), model->categories.end(), names[id]) - model->categories.begin());
   }
-  const std::size_t categories = model->categories.size();
-  std::vector<std::uint32_t> text_category(n);
   std::vector<std::size_t> texts_of(categories, 0);
-  for (std::size_t d = 0; d < n; ++d) ++texts_of[text_category[d] = sorted_index[rows.category(d)]];
+  for (auto& slice : slices) {
+    slice.by_category.resize(categories);
+    std::vector<CategoryTexts> sorted(categories);
+    for (std::size_t id = 0; id < categories; ++id) sorted[sorted_index[id]] = std::move(slice.by_category[id]);
+    slice.by_category = std::move(sorted);
+    for (std::size_t k = 0; k < categories; ++k) texts_of[k] += slice.by_category[k].text_end.size();
+  }
+  std::size_t n = 0;
+  for (const auto texts : texts_of) n += texts;
 
-  std::vector<SliceCounts> slices(2);
-  on_two_threads([&](int half) {
-    const std::size_t begin = half == 0 ? 0 : n / 2;
-    const std::size_t end = half == 0 ? n / 2 : n;
-    slices[static_cast<std::size_t>(half)] = count_words(preprocessor, rows, text_category, begin, end, categories);
-  });
   merge_vocabulary(slices[0], slices[1]);
   model->vocabulary = std::move(slices[0].vocabulary);
   const std::size_t words = model->vocabulary.size();
@@ -494,20 +562,20 @@ MachineClassifier& MachineClassifier::operator=(MachineClassifier&&) noexcept = 
 
 void MachineClassifier::train_machinemodel(storage::Connection& conn) {
   TextStore texts;
-  TrainingRows rows;
-  storage::read_training_texts(conn, language_, [&](std::string_view text, std::string_view category) {
-    rows.add(texts.keep(text), category);
+  model_ = build_model(preprocessor_, [&](TrainingRows& rows) {
+    storage::read_training_texts(conn, language_, [&](std::string_view text, std::string_view category) {
+      rows.add(texts.keep(text), category);
+    });
   });
-  model_ = build_model(preprocessor_, rows);
 }
 
 void MachineClassifier::train(
     const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>& examples) {
-  TrainingRows rows;
-  for (const auto& [text, category] : examples) {
-    if (text && category) rows.add(*text, *category);
-  }
-  model_ = build_model(preprocessor_, rows);
+  model_ = build_model(preprocessor_, [&](TrainingRows& rows) {
+    for (const auto& [text, category] : examples) {
+      if (text && category) rows.add(*text, *category);
+    }
+  });
 }
 
 bool MachineClassifier::is_trained() const { return model_ != nullptr; }

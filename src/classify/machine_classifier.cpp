@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <future>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -20,29 +22,39 @@ namespace zuna::classify {
 namespace {
 
 // Training rows on their way from the thread that reads them to the two threads that count their
-// words: texts as views, categories numbered in the order they first appear, so that a row costs
-// no string of its own. The second thread counts batches as they come; the reading thread joins
-// in once all is read, and the batches not taken by then are shared out. Where that split falls
-// changes nothing in the model (see merge_vocabulary), so results do not depend on timing.
+// words, in batches that carry their own copies of the texts and go back to the reading thread
+// once counted: the texts read never pile up in memory. Categories are numbered in the order they
+// first appear. The second thread counts batches as they come; the reading thread joins in once
+// all is read, taking the later half of the batches still waiting. Where that split falls changes
+// nothing in the model (see merge_vocabulary), so results do not depend on timing.
 class TrainingRows {
  public:
   struct Batch {
-    std::vector<std::string_view> texts;
+    std::string chars;  // the texts one after the other
+    std::vector<std::size_t> ends;
     std::vector<std::uint32_t> categories;
+
+    std::size_t size() const { return ends.size(); }
+    std::string_view text(std::size_t d) const {
+      const std::size_t begin = d == 0 ? 0 : ends[d - 1];
+      return std::string_view(chars).substr(begin, ends[d] - begin);
+    }
   };
 
   void add(std::string_view text, std::string_view category) {
-    filling_.texts.push_back(text);
+    filling_.chars.append(text);
+    filling_.ends.push_back(filling_.chars.size());
     filling_.categories.push_back(category_id(category));
-    if (filling_.texts.size() == BATCH_ROWS) publish();
+    if (filling_.chars.size() >= BATCH_BYTES) publish();
   }
 
-  // All rows are added: the batches left are shared out between the two threads.
+  // All rows are added: the later half of the batches still waiting is the reading thread's.
   void finish() {
-    if (!filling_.texts.empty()) publish();
+    if (filling_.size() != 0) publish();
     const std::lock_guard lock(mutex_);
-    limit_ = taken_ + (batches_.size() - taken_ + 1) / 2;
-    rest_ = limit_;
+    const auto others = static_cast<std::ptrdiff_t>((waiting_.size() + 1) / 2);
+    std::move(waiting_.begin() + others, waiting_.end(), std::back_inserter(rest_));
+    waiting_.erase(waiting_.begin() + others, waiting_.end());
     finished_ = true;
     ready_.notify_all();
   }
@@ -50,27 +62,42 @@ class TrainingRows {
   // Reading failed: the counting thread takes nothing more.
   void stop() {
     const std::lock_guard lock(mutex_);
-    limit_ = rest_ = taken_;
+    waiting_.clear();
     finished_ = true;
     ready_.notify_all();
   }
 
-  // The counting thread's next batch, waiting for it to be read; nullptr when its share is done.
-  const Batch* take() {
+  // The counting thread's next batch, waiting for it to be read; none when its share is done.
+  std::optional<Batch> take() {
     std::unique_lock lock(mutex_);
-    ready_.wait(lock, [this] { return finished_ || taken_ < batches_.size(); });
-    if (taken_ >= limit_) return nullptr;
-    return &batches_[taken_++];
+    ready_.wait(lock, [this] { return finished_ || !waiting_.empty(); });
+    if (waiting_.empty()) return std::nullopt;
+    Batch batch = std::move(waiting_.front());
+    waiting_.pop_front();
+    return batch;
   }
 
-  // The reading thread's next batch after finish(); nullptr when its share is done. No lock:
-  // after finish() the list no longer changes and the other thread keeps below limit_.
-  const Batch* take_rest() { return rest_ < batches_.size() ? &batches_[rest_++] : nullptr; }
+  // A counted batch, its memory to be filled again.
+  void give_back(Batch batch) {
+    batch.chars.clear();
+    batch.ends.clear();
+    batch.categories.clear();
+    const std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(batch));
+  }
+
+  // The reading thread's next batch after finish(); none when its share is done.
+  std::optional<Batch> take_rest() {
+    if (rest_.empty()) return std::nullopt;
+    Batch batch = std::move(rest_.front());
+    rest_.pop_front();
+    return batch;
+  }
 
   const std::vector<std::string>& category_names() const { return names_; }
 
  private:
-  static constexpr std::size_t BATCH_ROWS = 4096;
+  static constexpr std::size_t BATCH_BYTES = std::size_t{64} << 10;
 
   struct Hash {
     using is_transparent = void;
@@ -87,47 +114,25 @@ class TrainingRows {
 
   void publish() {
     const std::lock_guard lock(mutex_);
-    batches_.push_back(std::move(filling_));  // a deque: batches already taken stay where they are
+    waiting_.push_back(std::move(filling_));
     filling_ = {};
+    if (!spare_.empty()) {
+      filling_ = std::move(spare_.back());
+      spare_.pop_back();
+    }
     ready_.notify_one();
   }
 
   Batch filling_;
   std::vector<std::string> names_;  // by number
   std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
+  std::deque<Batch> rest_;  // the reading thread's share
 
-  std::mutex mutex_;
+  std::mutex mutex_;  // guards what follows
   std::condition_variable ready_;
-  std::deque<Batch> batches_;
-  std::size_t taken_ = 0;  // by the counting thread
-  std::size_t limit_ = std::numeric_limits<std::size_t>::max();
-  std::size_t rest_ = 0;
+  std::deque<Batch> waiting_;
+  std::vector<Batch> spare_;
   bool finished_ = false;
-};
-
-// Copies of texts in blocks that never move, so that views into them stay valid as more come:
-// one growing string would copy everything read so far each time it grew.
-class TextStore {
- public:
-  std::string_view keep(std::string_view text) {
-    if (text.size() > room_) {
-      const std::size_t size = std::max(BLOCK_SIZE, text.size());
-      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-      next_ = blocks_.back().get();
-      room_ = size;
-    }
-    std::copy(text.begin(), text.end(), next_);
-    const std::string_view kept(next_, text.size());
-    next_ += text.size();
-    room_ -= text.size();
-    return kept;
-  }
-
- private:
-  static constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 20;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  char* next_ = nullptr;
-  std::size_t room_ = 0;
 };
 
 // Word -> column. Open addressing with a hash tag per slot, the words' bytes in one arena:
@@ -276,16 +281,16 @@ struct SliceCounts {
   std::vector<CategoryTexts> by_category;
 };
 
-// Counts the words of the batches next_batch() yields until it yields nullptr.
-template <typename NextBatch>
-SliceCounts count_words(const TextPreprocessor& preprocessor, NextBatch&& next_batch) {
+// Counts the words of the batches next_batch() yields until it yields none, handing each to done().
+template <typename NextBatch, typename Done>
+SliceCounts count_words(const TextPreprocessor& preprocessor, NextBatch&& next_batch, Done&& done) {
   SliceCounts slice;
   WordBuffer buffer;
   std::vector<std::size_t> hashes;
   std::vector<std::uint32_t> columns;
-  while (const TrainingRows::Batch* batch = next_batch()) {
-    for (std::size_t d = 0; d < batch->texts.size(); ++d) {
-      const auto& words = preprocessor.preprocess_into(batch->texts[d], buffer);
+  while (auto batch = next_batch()) {
+    for (std::size_t d = 0; d < batch->size(); ++d) {
+      const auto& words = preprocessor.preprocess_into(batch->text(d), buffer);
       hashes.clear();
       for (const auto word : words) {
         hashes.push_back(Vocabulary::hash_of(word));
@@ -307,6 +312,7 @@ SliceCounts count_words(const TextPreprocessor& preprocessor, NextBatch&& next_b
       });
       texts.text_end.push_back(texts.terms.size());
     }
+    done(std::move(*batch));
   }
   return slice;
 }
@@ -392,7 +398,10 @@ std::unique_ptr<Model> build_model(const TextPreprocessor& preprocessor,
   TrainingRows rows;
   std::vector<SliceCounts> slices(2);
   {
-    auto counting = std::async(std::launch::async, [&] { slices[0] = count_words(preprocessor, [&] { return rows.take(); }); });
+    auto counting = std::async(std::launch::async, [&] {
+      slices[0] = count_words(
+          preprocessor, [&] { return rows.take(); }, [&](TrainingRows::Batch batch) { rows.give_back(std::move(batch)); });
+    });
     try {
       read_rows(rows);
       rows.finish();
@@ -400,7 +409,7 @@ std::unique_ptr<Model> build_model(const TextPreprocessor& preprocessor,
       rows.stop();  // before the future's destructor waits for the counting thread
       throw;
     }
-    slices[1] = count_words(preprocessor, [&] { return rows.take_rest(); });
+    slices[1] = count_words(preprocessor, [&] { return rows.take_rest(); }, [](TrainingRows::Batch) {});
     counting.get();
   }
 
@@ -561,11 +570,9 @@ MachineClassifier::MachineClassifier(MachineClassifier&&) noexcept = default;
 MachineClassifier& MachineClassifier::operator=(MachineClassifier&&) noexcept = default;
 
 void MachineClassifier::train_machinemodel(storage::Connection& conn) {
-  TextStore texts;
   model_ = build_model(preprocessor_, [&](TrainingRows& rows) {
-    storage::read_training_texts(conn, language_, [&](std::string_view text, std::string_view category) {
-      rows.add(texts.keep(text), category);
-    });
+    storage::read_training_texts(conn, language_,
+                                 [&](std::string_view text, std::string_view category) { rows.add(text, category); });
   });
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -42,10 +43,10 @@ class TrainingRows {
   };
 
   void add(std::string_view text, std::string_view category) {
+    if (filling_.chars.size() + text.size() > BATCH_BYTES && filling_.size() != 0) publish();
     filling_.chars.append(text);
     filling_.ends.push_back(filling_.chars.size());
     filling_.categories.push_back(category_id(category));
-    if (filling_.chars.size() >= BATCH_BYTES) publish();
   }
 
   // All rows are added: the later half of the batches still waiting is the reading thread's.
@@ -116,7 +117,9 @@ class TrainingRows {
     const std::lock_guard lock(mutex_);
     waiting_.push_back(std::move(filling_));
     filling_ = {};
-    if (!spare_.empty()) {
+    if (spare_.empty()) {
+      filling_.chars.reserve(BATCH_BYTES);
+    } else {
       filling_ = std::move(spare_.back());
       spare_.pop_back();
     }
@@ -216,7 +219,7 @@ class Vocabulary {
 
 // A sorted list of word columns, with repeats, visited as (column, count) runs.
 template <typename Visit>
-void for_each_count(const std::vector<std::uint32_t>& sorted_columns, Visit&& visit) {
+void for_each_count(std::span<const std::uint32_t> sorted_columns, Visit&& visit) {
   for (std::size_t i = 0; i < sorted_columns.size();) {
     std::size_t j = i + 1;
     while (j < sorted_columns.size() && sorted_columns[j] == sorted_columns[i]) ++j;
@@ -264,14 +267,15 @@ namespace {
 
 using Model = MachineClassifier::Model;
 
-// The training texts of one category: each text's words as (column, count), columns ascending.
-struct Term {
-  std::uint32_t column;
-  std::uint32_t count;
-};
+// The training texts of one category: each text's words as columns, ascending, a word that occurs
+// twice twice. Half the size of (column, count) pairs, as most words occur once in a text.
 struct CategoryTexts {
-  std::vector<Term> terms;
+  std::vector<std::uint32_t> columns;
   std::vector<std::size_t> text_end;
+
+  std::span<const std::uint32_t> text(std::size_t begin, std::size_t end) const {
+    return std::span(columns).subspan(begin, end - begin);
+  }
 };
 
 // Word counts of a contiguous slice of the training rows, with the slice's own vocabulary.
@@ -306,11 +310,9 @@ SliceCounts count_words(const TextPreprocessor& preprocessor, NextBatch&& next_b
       const std::uint32_t category = batch->categories[d];
       if (category >= slice.by_category.size()) slice.by_category.resize(category + 1);
       auto& texts = slice.by_category[category];
-      for_each_count(columns, [&](std::uint32_t column, std::uint32_t count) {
-        texts.terms.push_back({column, count});
-        ++slice.df[column];
-      });
-      texts.text_end.push_back(texts.terms.size());
+      texts.columns.insert(texts.columns.end(), columns.begin(), columns.end());
+      texts.text_end.push_back(texts.columns.size());
+      for_each_count(columns, [&](std::uint32_t column, std::uint32_t) { ++slice.df[column]; });
     }
     done(std::move(*batch));
   }
@@ -329,13 +331,13 @@ void merge_vocabulary(SliceCounts& first, SliceCounts& later) {
     column_of[w] = column;
   }
   for (auto& texts : later.by_category) {
-    for (auto& term : texts.terms) term.column = column_of[term.column];
+    for (auto& column : texts.columns) column = column_of[column];
     // Each text's words in the order of the merged columns, as one pass over all rows has them:
     // the sums then add up in the same order wherever the slices were split.
-    auto begin = texts.terms.begin();
+    auto begin = texts.columns.begin();
     for (const std::size_t end : texts.text_end) {
-      const auto text_end = texts.terms.begin() + static_cast<std::ptrdiff_t>(end);
-      std::sort(begin, text_end, [](const Term& a, const Term& b) { return a.column < b.column; });
+      const auto text_end = texts.columns.begin() + static_cast<std::ptrdiff_t>(end);
+      std::sort(begin, text_end);
       begin = text_end;
     }
   }
@@ -362,18 +364,18 @@ FeatureSums sum_features(const std::vector<SliceCounts>& slices, const std::vect
       const auto& texts = slice.by_category[k];
       std::size_t begin = 0;
       for (const std::size_t end : texts.text_end) {
+        const auto text = texts.text(begin, end);
         double norm_sq = 0.0;
-        for (std::size_t t = begin; t < end; ++t) {
-          const double x = texts.terms[t].count * idf[texts.terms[t].column];
+        for_each_count(text, [&](std::uint32_t w, std::uint32_t count) {
+          const double x = count * idf[w];
           norm_sq += x * x;
-        }
+        });
         if (norm_sq > 0.0) {
           const double norm = std::sqrt(norm_sq);
-          for (std::size_t t = begin; t < end; ++t) {
-            const auto [w, count] = texts.terms[t];
+          for_each_count(text, [&](std::uint32_t w, std::uint32_t count) {
             if (feature_sum[w] == 0.0) touched.push_back(w);  // every weight is above 0
             feature_sum[w] += count * idf[w] / norm;
-          }
+          });
         }
         begin = end;
       }
@@ -448,10 +450,10 @@ std::unique_ptr<Model> build_model(const TextPreprocessor& preprocessor,
   // Two ranges of categories with about the same number of word counts each.
   std::size_t all_counts = 0;
   for (const auto& slice : slices)
-    for (const auto& texts : slice.by_category) all_counts += texts.terms.size();
+    for (const auto& texts : slice.by_category) all_counts += texts.columns.size();
   std::size_t split = 0;
   for (std::size_t seen = 0; split < categories && 2 * seen < all_counts; ++split) {
-    for (const auto& slice : slices) seen += slice.by_category[split].terms.size();
+    for (const auto& slice : slices) seen += slice.by_category[split].columns.size();
   }
   FeatureSums halves[2];
   on_two_threads([&](int half) {

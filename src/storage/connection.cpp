@@ -25,6 +25,10 @@ std::string enclosed(std::string_view text, char quote) {
 }
 
 SqlitePtr open_file(const std::filesystem::path& file) {
+  // SQLite otherwise counts its memory under a process-wide lock at every allocation and free, a
+  // tenth of storing a large statement; ZUNA never reads the counts. Only SQLite's first use can
+  // change it: later calls are refused and change nothing.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   sqlite3* raw = nullptr;
   // A connection stays with the thread that opened it: the lock SQLite would otherwise take on
   // every call costs a tenth of reading a large dataset.

@@ -61,11 +61,11 @@ int bind_booking_columns(Statement& st, const Row& row, int first = 1) {
   st.bind(first, encode_date(row.time1));
   st.bind(first + 1, encode_date(row.time2));
   st.bind(first + 2, encode_date(row.month));
-  st.bind(first + 3, row.act);
-  st.bind(first + 4, row.booking_text);
+  st.bind_kept(first + 3, row.act);
+  st.bind_kept(first + 4, row.booking_text);
   st.bind(first + 5, row.booking_value);
-  st.bind(first + 6, row.category);
-  st.bind(first + 7, row.main_category);
+  st.bind_kept(first + 6, row.category);
+  st.bind_kept(first + 7, row.main_category);
   return first + 8;
 }
 
@@ -201,7 +201,9 @@ std::size_t add_incoming(Connection& conn, std::vector<Incoming> incoming) {
   const auto key_less = [](const auto& a, const auto& b) { return booking_key(a) < booking_key(b); };
   std::vector<Incoming> picked;
   for (auto group = incoming.begin(); group != incoming.end();) {
-    const auto group_end = std::upper_bound(group, incoming.end(), *group, key_less);
+    // Groups are small: a step at a time beats a binary search over all the rows.
+    auto group_end = std::next(group);
+    while (group_end != incoming.end() && !key_less(*group, *group_end)) ++group_end;
     const auto known_begin = std::lower_bound(known.begin(), known.end(), *group,
                                               [](const Account_data* k, const Incoming& in) {
                                                 return booking_key(k) < booking_key(in);
@@ -213,9 +215,13 @@ std::size_t add_incoming(Connection& conn, std::vector<Incoming> incoming) {
     pick_new_rows(IncomingRange(group, group_end), RowRange(known_begin, known_end), picked);
     group = group_end;
   }
-  // Ascending in all nine columns, NULL first and texts bytewise, as SQLite orders them.
-  std::stable_sort(picked.begin(), picked.end(),
-                   [](const Incoming& a, const Incoming& b) { return compared_columns(a) < compared_columns(b); });
+  // Ascending in all nine columns, NULL first and texts bytewise, as SQLite orders them; rows of
+  // one dataset new to it are in that order already.
+  const auto in_stored_order = [](const Incoming& a, const Incoming& b) {
+    return compared_columns(a) < compared_columns(b);
+  };
+  if (!std::is_sorted(picked.begin(), picked.end(), in_stored_order))
+    std::stable_sort(picked.begin(), picked.end(), in_stored_order);
 
   Statement insert(conn, "INSERT INTO cleaned_data (" + booking_columns_with("datafile_id") + ") VALUES (" +
                              placeholders(9) + ")");
@@ -270,16 +276,38 @@ void run_per_tuple(Statement& st, const std::vector<std::vector<std::string>>& t
 
 // Raw cells.
 
+// Writes value as width digits, zero-padded.
+char* put_digits(char* out, int value, int width) {
+  for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+  return out + width;
+}
+
+// year-month-day hours:minutes:seconds; written by hand, as a raw table has two dates in each of
+// a hundred thousand rows.
 std::string format_timestamp(std::chrono::sys_seconds t) {
   const auto day = std::chrono::floor<std::chrono::days>(t);
   const std::chrono::year_month_day ymd(day);
   const std::chrono::hh_mm_ss hms(t - day);
+  const int year = static_cast<int>(ymd.year());
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                static_cast<int>(hms.seconds().count()));
-  return text;
+  if (year < 0 || year > 9999) {
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", year, static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()), static_cast<int>(hms.hours().count()),
+                  static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()));
+    return text;
+  }
+  char* end = put_digits(text, year, 4);
+  *end++ = '-';
+  end = put_digits(end, static_cast<int>(static_cast<unsigned>(ymd.month())), 2);
+  *end++ = '-';
+  end = put_digits(end, static_cast<int>(static_cast<unsigned>(ymd.day())), 2);
+  *end++ = ' ';
+  end = put_digits(end, static_cast<int>(hms.hours().count()), 2);
+  *end++ = ':';
+  end = put_digits(end, static_cast<int>(hms.minutes().count()), 2);
+  *end++ = ':';
+  end = put_digits(end, static_cast<int>(hms.seconds().count()), 2);
+  return std::string(text, end);
 }
 
 std::optional<std::chrono::sys_seconds> parse_timestamp(std::string_view text) {
@@ -333,6 +361,7 @@ void bind_cell(Statement& st, int index, const core::Cell& cell) {
         using T = std::decay_t<decltype(value)>;
         if constexpr (std::is_same_v<T, core::Missing>) st.bind(index, std::nullopt);
         else if constexpr (std::is_same_v<T, std::chrono::sys_seconds>) st.bind(index, format_timestamp(value));
+        else if constexpr (std::is_same_v<T, std::string>) st.bind_kept(index, value);
         else st.bind(index, value);
       },
       cell);
@@ -744,9 +773,12 @@ void store_rawdata(Connection& conn, std::string_view table, const core::RawTabl
   conn.execute("CREATE TABLE " + quote_identifier(table) + " (" + definition + ")");
   Statement insert(conn, "INSERT INTO " + quote_identifier(table) + " VALUES (" + placeholders(names_index) + ")");
   for (const auto& row : raw.rows) {
-    for (std::size_t c = 0; c < names.size(); ++c)
-      bind_cell(insert, static_cast<int>(c + 1), c < row.size() ? row[c] : core::Cell{});
-    insert.bind(names_index, joined_names);
+    for (std::size_t c = 0; c < names.size(); ++c) {
+      const int index = static_cast<int>(c + 1);
+      if (c < row.size()) bind_cell(insert, index, row[c]);
+      else insert.bind(index, std::nullopt);
+    }
+    insert.bind_kept(names_index, joined_names);
     insert.step();
     insert.reset();
   }

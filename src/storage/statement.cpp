@@ -26,6 +26,10 @@ void Statement::bind(int index, std::string_view value) {
                                SQLITE_TRANSIENT));
 }
 
+void Statement::bind_kept(int index, std::string_view value) {
+  check_bind(sqlite3_bind_text(stmt_.get(), index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC));
+}
+
 bool Statement::step() {
   const int rc = sqlite3_step(stmt_.get());
   conn_.check(rc, "running a statement");

@@ -29,6 +29,14 @@ class Statement {
     if (value) bind(index, *value);
     else bind(index, std::nullopt);
   }
+  // Binds text without the copy bind makes; it must live until the next step and reset. For rows
+  // inserted by the hundred thousand.
+  void bind_kept(int index, std::string_view value);
+  void bind_kept(int index, const std::string& value) { bind_kept(index, std::string_view(value)); }
+  void bind_kept(int index, const std::optional<std::string>& value) {
+    if (value) bind_kept(index, *value);
+    else bind(index, std::nullopt);
+  }
 
   // True while a row is available.
   bool step();

@@ -176,11 +176,14 @@ std::vector<Account_data> stored_bookings_of_datasets(Connection& conn, const st
       without_dataset = true;
     }
   }
-  std::string condition = without_dataset ? "datafile_id IS NULL" : "0";
+  // Only terms SQLite can look up in the dataset index: a constant among them ("0 OR ...") made it
+  // read every booking of every dataset.
+  std::string condition = without_dataset ? "datafile_id IS NULL" : "";
   if (!ids.empty()) {
-    condition += " OR datafile_id IN (";
+    condition += condition.empty() ? "datafile_id IN (" : " OR datafile_id IN (";
     for (auto id : ids) condition += std::to_string(id) + (id == *ids.rbegin() ? ")" : ", ");
   }
+  if (condition.empty()) return {};
   Statement st(conn, "SELECT id, " + booking_columns_with("datafile_id") + " FROM cleaned_data WHERE " + condition);
   return read_rows<Account_data>(
       st, [](const Statement& s, Account_data& row, int next) { row.datafile_id = s.optional_int(next); });

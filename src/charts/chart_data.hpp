@@ -48,9 +48,15 @@ struct ChartEntry {
 };
 using MonthChartEntry = ChartEntry<MonthTable>;
 using CostChartEntry = ChartEntry<BarTable>;
-// Box and violin charts: one row per booking; rows without `val` are left out, a missing `cat`
-// counts as the empty category name.
-using BookingChartEntry = ChartEntry<core::TransactionTable>;
+// The amounts of one category of a box or violin chart.
+struct CategoryValues {
+  std::string cat;
+  std::vector<double> values;
+  friend bool operator==(const CategoryValues&, const CategoryValues&) = default;
+};
+// Box and violin charts: one row per category, in drawing order. A category without amounts
+// keeps its row and stays empty; an amount that is not a number fails the chart.
+using BookingChartEntry = ChartEntry<std::vector<CategoryValues>>;
 
 enum class PiePosition { TopLeft = 0, TopRight = 1, BottomLeft = 2, BottomRight = 3 };
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "charts/category_labels.hpp"
 #include "charts/chart_error.hpp"
@@ -22,9 +23,18 @@ constexpr double RANGE_MARGIN = 0.04;  // of the amount range, on both sides
 constexpr double TICK_SPACING_PT = 80.0;
 constexpr double THICKNESS = 0.8;  // of a slot
 
+void check_amounts(const std::vector<CategoryValues>& groups) {
+  for (const CategoryValues& group : groups) {
+    if (!std::all_of(group.values.begin(), group.values.end(), [](double value) { return std::isfinite(value); })) {
+      throw ChartError("the amount of a booking of \"" + group.cat + "\" is not a number");
+    }
+  }
+}
+
 }  // namespace
 
 AxisLimits distribution_limits(const std::vector<CategoryValues>& groups) {
+  check_amounts(groups);
   double low = std::numeric_limits<double>::infinity();
   double high = -std::numeric_limits<double>::infinity();
   for (const CategoryValues& group : groups) {
@@ -40,18 +50,13 @@ AxisLimits distribution_limits(const std::vector<CategoryValues>& groups) {
 
 std::vector<CategoryValues> values_by_category(const core::TransactionTable& table) {
   std::vector<CategoryValues> groups;
+  // Keys view the table's own texts, which stay put while the groups grow.
+  std::unordered_map<std::string_view, std::size_t> index;
   for (const core::Booking& booking : table) {
     const std::string_view cat = booking.cat ? std::string_view(*booking.cat) : std::string_view();
-    // Bookings come sorted by category: the last group is nearly always the one.
-    auto group = !groups.empty() && groups.back().cat == cat
-                     ? groups.end() - 1
-                     : std::find_if(groups.begin(), groups.end(), [&](const CategoryValues& g) { return g.cat == cat; });
-    if (group == groups.end()) group = groups.insert(groups.end(), CategoryValues{std::string(cat), {}});
-    if (!booking.val) continue;
-    if (!std::isfinite(*booking.val)) {
-      throw ChartError("the amount of a booking of \"" + std::string(cat) + "\" is not a number");
-    }
-    group->values.push_back(*booking.val);
+    const auto [found, added] = index.try_emplace(cat, groups.size());
+    if (added) groups.push_back({std::string(cat), {}});
+    if (booking.val) groups[found->second].values.push_back(*booking.val);
   }
   return groups;
 }
@@ -89,7 +94,8 @@ double distribution_half_width(const Axes& axes) { return THICKNESS * axes.slot_
 AxisLimits draw_distribution_chart(const BookingChartEntry& entry, const AxisInstruction<AxisLimits>& axis,
                                    const MonthTable& months, const ChartTexts& texts, const ChartStyle& style,
                                    DistributionFigure figure_spec, const DrawCategory& draw_category) {
-  const std::vector<CategoryValues> groups = values_by_category(entry.table);
+  const std::vector<CategoryValues>& groups = entry.table;
+  check_amounts(groups);
   Figure figure(figure_spec.width_in, figure_spec.height_in, style);
   Axes axes(ValueDirection::Right, groups.size(), style);
   figure_spec.labels.title = texts.title_with_period(entry.title, months);

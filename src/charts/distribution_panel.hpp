@@ -14,18 +14,13 @@
 
 namespace zuna::charts {
 
-// The amounts of one category of a box or violin chart.
-struct CategoryValues {
-  std::string cat;
-  std::vector<double> values;
-};
-
-// Categories in the order of their first booking; bookings without an amount are left out,
-// an amount that is not a number throws ChartError.
+// Categories in the order of their first booking, each with its amounts in booking order;
+// bookings without an amount are left out, a missing `cat` counts as the empty category name.
 std::vector<CategoryValues> values_by_category(const core::TransactionTable& table);
 
 // The amount range of a box or violin chart: every amount with a small margin; [0, 1] without
-// amounts. Given all parts of a split chart, every part shows all its amounts.
+// amounts. Given all parts of a split chart, every part shows all its amounts. An amount that
+// is not a number throws ChartError.
 AxisLimits distribution_limits(const std::vector<CategoryValues>& groups);
 
 struct DistributionLabels {

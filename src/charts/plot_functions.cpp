@@ -90,10 +90,7 @@ AxisLimits PlotFunctions::shared_booking_limits(const std::vector<BookingChartEn
   if (parts.empty()) return {};
   return naming_the_chart(parts.front().png_path, [&] {
     std::vector<CategoryValues> groups;
-    for (const BookingChartEntry& part : parts) {
-      std::vector<CategoryValues> part_groups = values_by_category(part.table);
-      std::move(part_groups.begin(), part_groups.end(), std::back_inserter(groups));
-    }
+    for (const BookingChartEntry& part : parts) groups.insert(groups.end(), part.table.begin(), part.table.end());
     return distribution_limits(groups);
   });
 }

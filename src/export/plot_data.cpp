@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "charts/chart_error.hpp"
+#include "charts/distribution_panel.hpp"
 #include "export/export_error.hpp"
 
 namespace zuna::exporter {
@@ -141,40 +142,24 @@ Entry part_entry(const Entry& entry, std::size_t begin, std::size_t end, int num
 }
 
 template <class Entry>
-std::vector<Entry> split_rows(const Entry& entry, std::string_view part_name) {
+std::vector<Entry> split_rows(const Entry& entry, std::string_view part_name, std::size_t rows_per_part) {
   const std::size_t rows = entry.table.size();
-  if (rows <= ROWS_PER_PART) return {entry};
-  const std::size_t parts = (rows + ROWS_PER_PART - 1) / ROWS_PER_PART;
+  if (rows <= rows_per_part) return {entry};
+  const std::size_t parts = (rows + rows_per_part - 1) / rows_per_part;
   std::vector<Entry> split;
   for (std::size_t part = 0; part < parts; ++part) {
-    const std::size_t begin = part * ROWS_PER_PART;
-    split.push_back(part_entry(entry, begin, std::min(begin + ROWS_PER_PART, rows), static_cast<int>(part + 1), part_name));
+    const std::size_t begin = part * rows_per_part;
+    split.push_back(part_entry(entry, begin, std::min(begin + rows_per_part, rows), static_cast<int>(part + 1), part_name));
   }
   return split;
 }
 
-// Box and violin charts read only the category and amount of a booking; a copy of just these
-// keeps sorting and splitting a large dataset cheap.
-core::TransactionTable chart_bookings(const core::TransactionTable& basis) {
-  core::TransactionTable rows(basis.size());
-  for (std::size_t i = 0; i < basis.size(); ++i) {
-    rows[i].cat = basis[i].cat;
-    rows[i].val = basis[i].val;
-  }
-  return rows;
-}
-
-std::string_view category_of(const core::Booking& booking) {
-  return booking.cat ? std::string_view(*booking.cat) : std::string_view();
-}
-
-// The row where each run of one category starts.
-std::vector<std::size_t> category_starts(const core::TransactionTable& table) {
-  std::vector<std::size_t> starts;
-  for (std::size_t row = 0; row < table.size(); ++row) {
-    if (row == 0 || category_of(table[row]) != category_of(table[row - 1])) starts.push_back(row);
-  }
-  return starts;
+// Box and violin charts show the amounts of each category, categories sorted by name. Grouped
+// once here, not per chart: a large dataset is then neither copied nor sorted booking by booking.
+std::vector<charts::CategoryValues> chart_categories(const core::TransactionTable& basis) {
+  std::vector<charts::CategoryValues> groups = charts::values_by_category(basis);
+  std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.cat < b.cat; });
+  return groups;
 }
 
 // Draws the parts in order. A single part finds its own value axis; split parts all take the
@@ -219,26 +204,16 @@ std::string roman_numeral(int number) {
 }
 
 std::vector<charts::MonthChartEntry> split_by_rows(const charts::MonthChartEntry& entry, std::string_view part_name) {
-  return split_rows(entry, part_name);
+  return split_rows(entry, part_name, ROWS_PER_PART);
 }
 
 std::vector<charts::CostChartEntry> split_by_rows(const charts::CostChartEntry& entry, std::string_view part_name) {
-  return split_rows(entry, part_name);
+  return split_rows(entry, part_name, ROWS_PER_PART);
 }
 
 std::vector<charts::BookingChartEntry> split_by_categories(const charts::BookingChartEntry& entry,
                                                            std::string_view part_name) {
-  const std::vector<std::size_t> starts = category_starts(entry.table);
-  if (starts.size() <= CATEGORIES_PER_PART) return {entry};
-  const std::size_t parts = (starts.size() + CATEGORIES_PER_PART - 1) / CATEGORIES_PER_PART;
-  std::vector<charts::BookingChartEntry> split;
-  for (std::size_t part = 0; part < parts; ++part) {
-    const std::size_t begin = starts[part * CATEGORIES_PER_PART];
-    const bool last = part + 1 == parts;
-    const std::size_t end = last ? entry.table.size() : starts[(part + 1) * CATEGORIES_PER_PART];
-    split.push_back(part_entry(entry, begin, end, static_cast<int>(part + 1), part_name));
-  }
-  return split;
+  return split_rows(entry, part_name, CATEGORIES_PER_PART);
 }
 
 PlotData::PlotData(const core::DictLanguage& dictionary, core::LocaleFormat format)
@@ -412,10 +387,8 @@ void PlotData::plot_data(const std::filesystem::path& dataset_folder, const Expo
   plotsplitter(charts->cost_entries, month_rows);
   if (entry.chart_scope != ChartScope::Complete) return;
 
-  std::vector<charts::BookingChartEntry> bookings{{chart_bookings(entry.basis), title("boxplot_info", 0, entry.name),
+  std::vector<charts::BookingChartEntry> bookings{{chart_categories(entry.basis), title("boxplot_info", 0, entry.name),
                                                   dataset_folder / text("boxplot_info", 1)}};
-  std::stable_sort(bookings[0].table.begin(), bookings[0].table.end(),
-                   [](const auto& a, const auto& b) { return category_of(a) < category_of(b); });
   plotsplitter(PlotKind::BoxPlot, bookings, month_rows);
   if (plot_selection != "no_cat_vio") {
     bookings[0].title = title("vioplot_info", 0, entry.name);

@@ -95,7 +95,7 @@ charts::ShareTable share_table(const charts::BarTable& table, const std::string&
 std::string roman_numeral(int number);
 
 // The parts a chart is drawn in: parts of 18 rows (month and cost charts) or of 22 categories
-// (box and violin charts, rows sorted by category), as many as it takes to draw every row. One
+// (box and violin charts), as many as it takes to draw every row. One
 // part is the entry unchanged; split parts get `part_name` and a Roman numeral in the title and
 // "_<numeral>" in the file name.
 std::vector<charts::MonthChartEntry> split_by_rows(const charts::MonthChartEntry& entry, std::string_view part_name);

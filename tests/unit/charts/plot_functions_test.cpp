@@ -18,6 +18,7 @@
 #include "chart_samples.hpp"
 #include "charts/cairo_handles.hpp"
 #include "charts/chart_error.hpp"
+#include "charts/distribution_panel.hpp"
 #include "charts/month_chart.hpp"
 #include "charts/pie_chart.hpp"
 #include "core/language_dictionary.hpp"
@@ -146,13 +147,13 @@ std::vector<ChartKind> every_chart_kind() {
       {"box.png", 15, 20,
        [](const PlotFunctions& plot, const core::DictLanguage& lang, const std::string& code,
           const fs::path& path) {
-         plot.boxplotter({bookings(code, 22), title(lang, "boxplot_info", 0), path},
+         plot.boxplotter({values_by_category(bookings(code, 22)), title(lang, "boxplot_info", 0), path},
                          AxisInstruction<AxisLimits>::getval(), month_table(14));
        }},
       {"violin.png", 17, 20,
        [](const PlotFunctions& plot, const core::DictLanguage& lang, const std::string& code,
           const fs::path& path) {
-         plot.violinplotter({bookings(code, 22), title(lang, "vioplot_info", 0), path},
+         plot.violinplotter({values_by_category(bookings(code, 22)), title(lang, "vioplot_info", 0), path},
                             AxisInstruction<AxisLimits>::getval(), month_table(14));
        }},
       {"overview.png", 14, 13,
@@ -242,24 +243,23 @@ TEST_F(PlotFunctionsTest, SplitPartsShareTheFirstPartsValueAxis) {
             cost_limits);
 
   // Box and violin charts: 23 categories give parts of 22 and 1.
-  const core::TransactionTable table = bookings("deu", 23);
-  const auto split = std::find_if(table.begin(), table.end(), [&](const core::Booking& b) {
-    return b.cat != table.front().cat && b.cat == table.back().cat;
-  });
-  const core::TransactionTable box_first(table.begin(), split);
-  const core::TransactionTable box_second(split, table.end());
+  const std::vector<CategoryValues> categories = values_by_category(bookings("deu", 23));
+  const std::vector<CategoryValues> box_first(categories.begin(), categories.end() - 1);
+  const std::vector<CategoryValues> box_second(categories.end() - 1, categories.end());
   for (const bool violin : {false, true}) {
     SCOPED_TRACE(violin ? "violin" : "box");
-    const auto draw = [&](const core::TransactionTable& part, const std::string& name,
+    const auto draw = [&](const std::vector<CategoryValues>& part, const std::string& name,
                           const AxisInstruction<AxisLimits>& axis) {
       const BookingChartEntry entry{part, title(lang, "boxplot_info", 0), dir / name};
       return violin ? plot.violinplotter(entry, axis, all) : plot.boxplotter(entry, axis, all);
     };
     const AxisLimits limits =
         draw(box_first, "shared_dist_I.png", AxisInstruction<AxisLimits>::getval());
-    for (const core::Booking& booking : box_first) {
-      EXPECT_LE(limits.low, *booking.val);
-      EXPECT_GE(limits.high, *booking.val);
+    for (const CategoryValues& category : box_first) {
+      for (const double value : category.values) {
+        EXPECT_LE(limits.low, value);
+        EXPECT_GE(limits.high, value);
+      }
     }
     EXPECT_EQ(draw(box_second, "shared_dist_II.png", AxisInstruction<AxisLimits>::setval(limits)),
               limits);
@@ -337,7 +337,7 @@ TEST_F(PlotFunctionsTest, UnusualDataStillDrawsInsideTheFigure) {
     check("income_pie.png", 18, 15);
 
     // A box chart of more categories than a part of a split chart holds.
-    plot.boxplotter({bookings(code, 30), "30 Kategorien", dir / (code + "_box_30.png")},
+    plot.boxplotter({values_by_category(bookings(code, 30)), "30 Kategorien", dir / (code + "_box_30.png")},
                     AxisInstruction<AxisLimits>::getval(), month_table(12));
     check("box_30.png", 15, 20);
 
@@ -345,7 +345,7 @@ TEST_F(PlotFunctionsTest, UnusualDataStillDrawsInsideTheFigure) {
     core::TransactionTable single(1);
     single[0].cat = "Miete";
     single[0].val = -900.0;
-    plot.violinplotter({single, "Eine Buchung", dir / (code + "_one_violin.png")},
+    plot.violinplotter({values_by_category(single), "Eine Buchung", dir / (code + "_one_violin.png")},
                        AxisInstruction<AxisLimits>::getval(), month_table(1));
     check("one_violin.png", 17, 20);
   }
@@ -419,12 +419,9 @@ TEST_F(PlotFunctionsTest, AChartThatCannotBeDrawnThrowsNamingItsFileAndWritesNot
   }
   {
     SCOPED_TRACE("booking amount not a number");
-    core::TransactionTable bookings(2);
-    bookings[0].cat = bookings[1].cat = "Miete";
-    bookings[0].val = -900.0;
-    bookings[1].val = std::numeric_limits<double>::infinity();
+    const std::vector<CategoryValues> categories{{"Miete", {-900.0, std::numeric_limits<double>::infinity()}}};
     expect_failure([&] {
-      plot.violinplotter({bookings, "Violinen", path}, AxisInstruction<AxisLimits>::getval(),
+      plot.violinplotter({categories, "Violinen", path}, AxisInstruction<AxisLimits>::getval(),
                          samples::month_table(3));
     });
   }

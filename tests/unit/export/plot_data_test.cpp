@@ -89,12 +89,8 @@ charts::BookingChartEntry forty_categories(const std::filesystem::path& folder) 
   charts::BookingChartEntry entry{{}, "Boxplot für \"Giro\"", folder / "Boxplot.png"};
   for (int category = 0; category < 40; ++category) {
     const std::string cat = (category < 10 ? "c0" : "c") + std::to_string(category);
-    for (const double val : {-10.0 * (category + 1), 5.0 * (category + 1)}) {
-      core::Booking booking;
-      booking.cat = cat;
-      booking.val = category < 22 ? val : val * 40;
-      entry.table.push_back(booking);
-    }
+    const double scale = category < 22 ? 1.0 : 40.0;
+    entry.table.push_back({cat, {-10.0 * (category + 1) * scale, 5.0 * (category + 1) * scale}});
   }
   return entry;
 }
@@ -105,8 +101,8 @@ TEST(SplitTest, FortyCategoriesAreDrawnInTwoNumberedPartsOnOneAxisHoldingBoth) {
 
   const auto parts = split_by_categories(entry, " Teil ");
   ASSERT_EQ(parts.size(), 2u);
-  EXPECT_EQ(parts[0].table.size(), 44u);
-  EXPECT_EQ(parts[1].table.size(), 36u);
+  EXPECT_EQ(parts[0].table.size(), 22u);
+  EXPECT_EQ(parts[1].table.size(), 18u);
   EXPECT_EQ(parts[0].table.back().cat, "c21");
   EXPECT_EQ(parts[1].table.front().cat, "c22");
   EXPECT_THAT(titles_of(parts), ElementsAre("Boxplot für \"Giro\" Teil I", "Boxplot für \"Giro\" Teil II"));
@@ -119,33 +115,36 @@ TEST(SplitTest, FortyCategoriesAreDrawnInTwoNumberedPartsOnOneAxisHoldingBoth) {
   const auto limits = plots.plotsplitter(PlotKind::BoxPlot, {entry}, {{2024y / January / 1d, 0.0}});
   ASSERT_EQ(limits.size(), 2u);
   EXPECT_EQ(limits[1], limits[0]);
-  for (const auto& booking : entry.table) {
-    EXPECT_LE(limits[0].low, *booking.val);
-    EXPECT_GE(limits[0].high, *booking.val) << "the second part's larger amounts are on the axis";
+  for (const auto& category : entry.table) {
+    for (const double value : category.values) {
+      EXPECT_LE(limits[0].low, value);
+      EXPECT_GE(limits[0].high, value) << "the second part's larger amounts are on the axis";
+    }
   }
   EXPECT_EQ(pngs_in(dir.path()), (std::set<std::string>{"Boxplot_I.png", "Boxplot_II.png"}));
 }
 
 TEST(SplitTest, EveryCategoryOfThreeHundredIsDrawnInPartsOfTwentyTwo) {
   charts::BookingChartEntry entry{{}, "Boxplot", "/out/Boxplot.png"};
+  std::size_t amounts = 0;
   for (int category = 0; category < 300; ++category) {
-    for (int booking = 0; booking < 1 + category % 3; ++booking) {
-      core::Booking row;
-      row.cat = "c" + std::to_string(1000 + category);
-      row.val = -1.0 - category;
-      entry.table.push_back(row);
-    }
+    entry.table.push_back({"c" + std::to_string(1000 + category),
+                           std::vector<double>(static_cast<std::size_t>(1 + category % 3), -1.0 - category)});
+    amounts += entry.table.back().values.size();
   }
   const auto parts = split_by_categories(entry, " Teil ");
   ASSERT_EQ(parts.size(), 14u);
-  std::size_t rows = 0;
+  std::set<std::string> drawn;
+  std::size_t drawn_amounts = 0;
   for (const auto& part : parts) {
-    std::set<std::string> categories;
-    for (const auto& booking : part.table) categories.insert(*booking.cat);
-    EXPECT_LE(categories.size(), 22u) << part.title;
-    rows += part.table.size();
+    EXPECT_LE(part.table.size(), 22u) << part.title;
+    for (const auto& category : part.table) {
+      drawn.insert(category.cat);
+      drawn_amounts += category.values.size();
+    }
   }
-  EXPECT_EQ(rows, entry.table.size());
+  EXPECT_EQ(drawn.size(), 300u);
+  EXPECT_EQ(drawn_amounts, amounts);
   EXPECT_EQ(parts.back().title, "Boxplot Teil XIV");
 }
 

@@ -6,8 +6,10 @@
 
 namespace zuna::runtime {
 
+// Cleans up with the function of the loaded libcurl.
 struct CurlEasyCleanup {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  void (*cleanup)(CURL*) = nullptr;
+  void operator()(CURL* handle) const { cleanup(handle); }
 };
 using CurlPtr = std::unique_ptr<CURL, CurlEasyCleanup>;
 

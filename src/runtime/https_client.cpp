@@ -3,6 +3,7 @@
 #include <array>
 
 #include "runtime/curl_handles.hpp"
+#include "runtime/curl_library.hpp"
 
 namespace zuna::runtime {
 namespace {
@@ -37,8 +38,9 @@ std::string one_line(std::string text) {
   return text;
 }
 
-[[noreturn]] void report(CURLcode code, const std::string& detail, const std::string& url, const HttpsOptions& options) {
-  const std::string reason = one_line(detail.empty() ? curl_easy_strerror(code) : detail);
+[[noreturn]] void report(const CurlLibrary& curl, CURLcode code, const std::string& detail, const std::string& url,
+                         const HttpsOptions& options) {
+  const std::string reason = one_line(detail.empty() ? curl.easy_strerror(code) : detail);
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -63,41 +65,43 @@ std::string one_line(std::string text) {
   }
 }
 
-void set_options(CURL* curl, const std::string& url, const HttpsOptions& options, Receiver& receiver,
-                 char* error_text) {
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (options.ca_file) curl_easy_setopt(curl, CURLOPT_CAINFO, options.ca_file->c_str());
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, options.user_agent.c_str());
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_seconds);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.timeout_seconds);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_answer_bytes));
+void set_options(const CurlLibrary& library, CURL* curl, const std::string& url, const HttpsOptions& options,
+                 Receiver& receiver, char* error_text) {
+  const auto setopt = library.easy_setopt;
+  setopt(curl, CURLOPT_URL, url.c_str());
+  setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+  setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (options.ca_file) setopt(curl, CURLOPT_CAINFO, options.ca_file->c_str());
+  setopt(curl, CURLOPT_USERAGENT, options.user_agent.c_str());
+  setopt(curl, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_seconds);
+  setopt(curl, CURLOPT_TIMEOUT, options.timeout_seconds);
+  setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_answer_bytes));
   // Signals for timeouts would reach the whole program.
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receive);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &receiver);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
+  setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  setopt(curl, CURLOPT_WRITEFUNCTION, receive);
+  setopt(curl, CURLOPT_WRITEDATA, &receiver);
+  setopt(curl, CURLOPT_ERRORBUFFER, error_text);
 }
 
 }  // namespace
 
 std::string HttpsClient::get(const std::string& url) const {
-  CurlPtr curl(curl_easy_init());
+  const CurlLibrary library;
+  CurlPtr curl(library.easy_init(), CurlEasyCleanup{library.easy_cleanup});
   if (!curl) throw DownloadError("cannot start a download (libcurl could not be initialised)");
   Receiver receiver;
   receiver.limit = options_.max_answer_bytes;
   std::array<char, CURL_ERROR_SIZE> error_text{};
-  set_options(curl.get(), url, options_, receiver, error_text.data());
+  set_options(library, curl.get(), url, options_, receiver, error_text.data());
 
-  const CURLcode code = curl_easy_perform(curl.get());
-  if (receiver.too_large) report(CURLE_FILESIZE_EXCEEDED, "", url, options_);
-  if (code != CURLE_OK) report(code, error_text.data(), url, options_);
+  const CURLcode code = library.easy_perform(curl.get());
+  if (receiver.too_large) report(library, CURLE_FILESIZE_EXCEEDED, "", url, options_);
+  if (code != CURLE_OK) report(library, code, error_text.data(), url, options_);
   long status = 0;
-  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+  library.easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
   if (status != 200)
     throw DownloadError("the update server answered status " + std::to_string(status) + " for " + url);
   return std::move(receiver.body);

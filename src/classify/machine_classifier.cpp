@@ -24,7 +24,8 @@ namespace {
 
 // Training rows on their way from the thread that reads them to the two threads that count their
 // words, in batches that carry their own copies of the texts and go back to the reading thread
-// once counted: the texts read never pile up in memory. Categories are numbered in the order they
+// once counted; a few batches at most wait to be counted, so the texts read never pile up in
+// memory (fresh memory is slow to come by). Categories are numbered in the order they
 // first appear. The second thread counts batches as they come; the reading thread joins in once
 // all is read, taking the later half of the batches still waiting. Where that split falls changes
 // nothing in the model (see merge_vocabulary), so results do not depend on timing.
@@ -60,6 +61,13 @@ class TrainingRows {
     ready_.notify_all();
   }
 
+  // Counting failed: the reading thread reads on without waiting, and its rows go nowhere.
+  void abandon() {
+    const std::lock_guard lock(mutex_);
+    abandoned_ = true;
+    room_.notify_all();
+  }
+
   // Reading failed: the counting thread takes nothing more.
   void stop() {
     const std::lock_guard lock(mutex_);
@@ -75,6 +83,7 @@ class TrainingRows {
     if (waiting_.empty()) return std::nullopt;
     Batch batch = std::move(waiting_.front());
     waiting_.pop_front();
+    room_.notify_one();
     return batch;
   }
 
@@ -99,6 +108,7 @@ class TrainingRows {
 
  private:
   static constexpr std::size_t BATCH_BYTES = std::size_t{64} << 10;
+  static constexpr std::size_t MAX_WAITING = 32;
 
   struct Hash {
     using is_transparent = void;
@@ -114,7 +124,15 @@ class TrainingRows {
   }
 
   void publish() {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // Rather than heap up texts that the other thread has not counted yet, the reading thread waits.
+    room_.wait(lock, [this] { return waiting_.size() < MAX_WAITING || abandoned_; });
+    if (abandoned_) {
+      filling_.chars.clear();
+      filling_.ends.clear();
+      filling_.categories.clear();
+      return;
+    }
     waiting_.push_back(std::move(filling_));
     filling_ = {};
     if (spare_.empty()) {
@@ -132,10 +150,12 @@ class TrainingRows {
   std::deque<Batch> rest_;  // the reading thread's share
 
   std::mutex mutex_;  // guards what follows
-  std::condition_variable ready_;
+  std::condition_variable ready_;  // for the counting thread
+  std::condition_variable room_;   // for the reading thread
   std::deque<Batch> waiting_;
   std::vector<Batch> spare_;
   bool finished_ = false;
+  bool abandoned_ = false;
 };
 
 // Word -> column. Open addressing with a hash tag per slot, the words' bytes in one arena:
@@ -401,8 +421,13 @@ std::unique_ptr<Model> build_model(const TextPreprocessor& preprocessor,
   std::vector<SliceCounts> slices(2);
   {
     auto counting = std::async(std::launch::async, [&] {
-      slices[0] = count_words(
-          preprocessor, [&] { return rows.take(); }, [&](TrainingRows::Batch batch) { rows.give_back(std::move(batch)); });
+      try {
+        slices[0] = count_words(
+            preprocessor, [&] { return rows.take(); }, [&](TrainingRows::Batch batch) { rows.give_back(std::move(batch)); });
+      } catch (...) {
+        rows.abandon();  // so that the reading thread does not wait for it
+        throw;
+      }
     });
     try {
       read_rows(rows);

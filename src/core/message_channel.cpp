@@ -60,12 +60,16 @@ void MessageChannel::send(const Message& message) {
   }
 }
 
-std::optional<Message> MessageChannel::receive(std::chrono::milliseconds timeout) {
+bool MessageChannel::wait_readable(std::chrono::milliseconds timeout) const {
   pollfd ready{fd_, POLLIN, 0};
   const int polled = ::poll(&ready, 1, static_cast<int>(timeout.count()));
-  if (polled < 0 && errno == EINTR) return std::nullopt;
+  if (polled < 0 && errno == EINTR) return false;
   if (polled < 0) throw Error(system_error("waiting for a message"));
-  if (polled == 0) return std::nullopt;
+  return polled > 0;
+}
+
+std::optional<Message> MessageChannel::receive(std::chrono::milliseconds timeout) {
+  if (!wait_readable(timeout)) return std::nullopt;
   std::array<char, LENGTH_BYTES> prefix{};
   read_exactly(prefix.data(), prefix.size());
   std::uint32_t length = 0;

@@ -43,6 +43,10 @@ class MessageChannel {
   // Throws ChannelClosed when the other end is gone and nothing is left to read.
   std::optional<Message> receive(std::chrono::milliseconds timeout);
 
+  // True as soon as something can be read (a message, or the other end's going), false when the
+  // timeout passed first.
+  bool wait_readable(std::chrono::milliseconds timeout) const;
+
   // True once the other end is gone and nothing is left to read; never waits.
   bool peer_closed() const;
 

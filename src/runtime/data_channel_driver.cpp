@@ -36,7 +36,8 @@ core::Message DataChannelDriver::wait_for(std::string_view part) {
       if (message->key == "export_start") acknowledge();
       continue;
     }
-    std::this_thread::sleep_for(5ms);
+    // Wakes as soon as the worker's message arrives; its flag is raised right after it.
+    if (channel_.wait_readable(5ms)) std::this_thread::yield();
   }
 }
 

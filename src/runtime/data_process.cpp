@@ -15,7 +15,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto RECEIVE_TIMEOUT = 150ms;
-constexpr auto REPLY_TAKEN_POLL = 10ms;
+// A command waits for the worker's next step after each reply it takes: short, but only polled
+// while a reply is waiting to be taken.
+constexpr auto REPLY_TAKEN_POLL = 2ms;
 
 nlohmann::json outcome_json(const importer::ImportItem& item, const importer::ImportOutcome& outcome) {
   auto skipped = nlohmann::json::array();

@@ -344,5 +344,47 @@ TEST(MachineClassifierTest, TrainsFromTheTrainingTableOfItsLanguage) {
   EXPECT_FALSE(german.is_trained());
 }
 
+TEST(MachineClassifierTest, ManyTrainingTextsEachReachTheirOwnCategory) {
+  // Enough texts to pass through many batches and both counting threads: each number occurs in
+  // one text only, so it must predict that text's category, wherever the text was counted.
+  constexpr int TEXTS = 30'000;
+  // First seen in another order than their names sort in.
+  const char* const categories[] = {"Supermarkt", "Miete", "Strom"};
+  Examples examples;
+  for (int i = 0; i < TEXTS; ++i) {
+    examples.emplace_back("Buchung " + std::to_string(i), categories[(i * 7 + i / 1000) % 3]);
+  }
+  const auto classifier = trained(examples);
+  ASSERT_THAT(classifier.categories(), ElementsAre("Miete", "Strom", "Supermarkt"));
+  for (int i = 0; i < TEXTS; ++i) {
+    ASSERT_EQ(classifier.predict(std::to_string(i)), categories[(i * 7 + i / 1000) % 3]) << "text " << i;
+  }
+
+  const test::TempDir dir;
+  storage::Connection conn(dir.path() / "zuna.db", storage::PassPhrase("machine-classifier-test"));
+  storage::create_tables(conn);
+  std::vector<storage::Machine_Traindata> rows;
+  for (const auto& [text, category] : examples) rows.push_back({0, text, category, "deu"});
+  storage::write_csv_training_data_to_db(conn, rows);
+  MachineClassifier from_table("deu", SUPPLDATA);
+  from_table.train_machinemodel(conn);
+  for (const auto* text : {"Buchung 12345", "29999", "0 1 2", "Buchung"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(from_table.scores(text), classifier.scores(text));
+  }
+}
+
+TEST(MachineClassifierTest, FailedReadingKeepsTheOldModel) {
+  const test::TempDir dir;
+  storage::Connection conn(dir.path() / "zuna.db", storage::PassPhrase("machine-classifier-test"));
+  storage::create_tables(conn);
+  MachineClassifier classifier("deu", SUPPLDATA);
+  classifier.train(SEED);
+  conn.execute("DROP TABLE machine_trainingdata");
+  EXPECT_ANY_THROW(classifier.train_machinemodel(conn));
+  ASSERT_TRUE(classifier.is_trained());
+  EXPECT_THAT(classifier.categories(), ElementsAre("Lohn / Gehalt", "Supermarkt"));
+}
+
 }  // namespace
 }  // namespace zuna::classify

@@ -99,7 +99,10 @@ void database_alter_encryption(EncryptionDirection direction, const std::filesys
         attach.step();
       }
       conn.execute(std::string("PRAGMA encrypted.cipher_page_size = ") + CIPHER_PAGE_SIZE);
+      // One transaction: on its own the export commits, and syncs, every table it copies.
+      conn.execute("BEGIN");
       conn.execute("SELECT sqlcipher_export('encrypted')");
+      conn.execute("COMMIT");
       conn.execute("DETACH DATABASE encrypted");
     }
     std::filesystem::remove(plain);

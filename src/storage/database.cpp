@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <numeric>
 #include <set>
 #include <span>
@@ -383,6 +384,18 @@ core::Cell read_cell(const Statement& st, int column, bool is_timestamp_column) 
       return text;
     }
   }
+}
+
+using TextPair = std::pair<OptionalText, OptionalText>;
+
+// The rows of a query of two text columns, sorted, each once.
+std::vector<TextPair> distinct_text_pairs(Connection& conn, std::string_view query) {
+  Statement st(conn, query);
+  std::vector<TextPair> pairs;
+  while (st.step()) pairs.emplace_back(st.optional_text(0), st.optional_text(1));
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  return pairs;
 }
 
 std::string lower_ascii(std::string text) {
@@ -828,14 +841,21 @@ void write_csv_training_data_to_db(Connection& conn, const std::vector<Machine_T
 
 void autoupdate_training_data(Connection& conn, std::string_view language) {
   Transaction tx(conn);
-  // EXCEPT yields distinct pairs and treats NULL as equal to NULL.
-  Statement st(conn,
-               "INSERT INTO machine_trainingdata (scan_text, category, language) "
-               "SELECT scan_text, category, ?1 FROM ("
-               "SELECT act || ' ' || booking_text AS scan_text, category FROM cleaned_data "
-               "EXCEPT SELECT scan_text, category FROM machine_trainingdata)");
-  st.bind(1, language);
-  st.step();
+  // Every booking's text and category once, in SQLite's order (NULL first, texts bytewise), less
+  // those the training texts hold. An EXCEPT said the same, but SQLite took most of an export
+  // to sort a quarter of a million bookings' texts for it.
+  const auto bookings = distinct_text_pairs(conn, "SELECT act || ' ' || booking_text, category FROM cleaned_data");
+  const auto known = distinct_text_pairs(conn, "SELECT scan_text, category FROM machine_trainingdata");
+  std::vector<TextPair> added;
+  std::set_difference(bookings.begin(), bookings.end(), known.begin(), known.end(), std::back_inserter(added));
+  Statement insert(conn, "INSERT INTO machine_trainingdata (scan_text, category, language) VALUES (?1, ?2, ?3)");
+  for (const auto& [text, category] : added) {
+    insert.bind_kept(1, text);
+    insert.bind_kept(2, category);
+    insert.bind_kept(3, language);
+    insert.step();
+    insert.reset();
+  }
   tx.commit();
 }
 

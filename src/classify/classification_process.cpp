@@ -21,12 +21,6 @@ bool is_blank(const std::optional<std::string>& text) {
   return true;
 }
 
-std::string joined(const std::vector<std::string>& words) {
-  std::string key;
-  for (const auto& word : words) key += word;
-  return key;
-}
-
 }  // namespace
 
 ClassificationProcess::ClassificationProcess(std::string language, const core::DictLanguage& dictionary,
@@ -47,13 +41,20 @@ void ClassificationProcess::update_searchdict(storage::Connection& conn) {
     if (is_blank(rule.search_string)) continue;
     // A rule without a category name still holds its place; its match leaves the category empty.
     const std::string category = is_blank(rule.category) ? std::string() : *rule.category;
-    keys.push_back({joined(machine_.text_preprocess(*rule.search_string)), category});
+    keys.push_back({machine_.preprocessor().search_key(*rule.search_string), category});
   }
   search_table_ = SearchTable(keys);
 }
 
 const SearchTable::Entry* ClassificationProcess::first_match(std::string_view text) const {
-  return search_table_.find_first(joined(machine_.text_preprocess(text)));
+  return search_table_.find_first(machine_.preprocessor().search_key(text));
+}
+
+const SearchTable::Entry* ClassificationProcess::first_match(std::string_view text, WordBuffer& words,
+                                                             std::string& key) const {
+  key.clear();
+  for (const auto word : machine_.preprocessor().preprocess_into(text, words)) key += word;
+  return search_table_.find_first(key);
 }
 
 std::string ClassificationProcess::fixedvalue_categorizer(std::string_view text) const {
@@ -87,10 +88,13 @@ core::TransactionTable ClassificationProcess::assign_maincats(core::TransactionT
 core::TransactionTable ClassificationProcess::categorize_rawdata(core::TransactionTable table,
                                                                  std::string_view purpose) const {
   const bool only_uncategorised = purpose == "cashbook";
+  WordBuffer words;
+  std::string key;
   for (auto& row : table) {
     if (only_uncategorised && row.cat) continue;
     if (!row.text) throw Error("a booking without text cannot be categorised");
-    row.cat = fixedvalue_categorizer(*row.text);
+    const auto* match = first_match(*row.text, words, key);
+    row.cat = match ? match->category : std::string(SENTINEL_CATEGORY);
   }
   for (const auto& transfer : {std::string(JOINT_ACCOUNT_DEPOSIT), transfer_category_}) {
     for (auto& row : table) {

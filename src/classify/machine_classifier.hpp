@@ -40,6 +40,7 @@ class MachineClassifier {
   // A missing act or text throws zuna::Error before any row is changed. Other rows and fields stay.
   void machine_categorizer(core::TransactionTable& table, std::string_view sentinel) const;
   std::vector<std::string> text_preprocess(std::string_view text) const;
+  const TextPreprocessor& preprocessor() const { return preprocessor_; }
 
   // The model's categories in code-point order and a text's score for each, in that order;
   // they show why a prediction came out as it did. Both require is_trained().

@@ -117,7 +117,7 @@ TEST(CliWorkerEnd, AKilledImportLeavesNoWorkerAndAConsistentDatabase) {
     if (!children.empty()) worker = children.front();
     return worker.has_value();
   })) << "no data worker started";
-  std::this_thread::sleep_for(1500ms);  // well into the import
+  std::this_thread::sleep_for(700ms);  // well into the import, which takes more than a second
   ASSERT_FALSE(has_ended(*worker)) << "the import ended before it could be cut short; make the statement longer";
   ::kill(cli, SIGKILL);
   ::waitpid(cli, nullptr, 0);

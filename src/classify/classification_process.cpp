@@ -58,7 +58,14 @@ const SearchTable::Entry* ClassificationProcess::first_match(std::string_view te
 }
 
 std::string ClassificationProcess::fixedvalue_categorizer(std::string_view text) const {
-  const auto* match = first_match(text);
+  WordBuffer words;
+  std::string key;
+  return fixedvalue_category(text, words, key);
+}
+
+std::string ClassificationProcess::fixedvalue_category(std::string_view text, WordBuffer& words,
+                                                       std::string& key) const {
+  const auto* match = first_match(text, words, key);
   return match ? match->category : std::string(SENTINEL_CATEGORY);
 }
 
@@ -93,8 +100,7 @@ core::TransactionTable ClassificationProcess::categorize_rawdata(core::Transacti
   for (auto& row : table) {
     if (only_uncategorised && row.cat) continue;
     if (!row.text) throw Error("a booking without text cannot be categorised");
-    const auto* match = first_match(*row.text, words, key);
-    row.cat = match ? match->category : std::string(SENTINEL_CATEGORY);
+    row.cat = fixedvalue_category(*row.text, words, key);
   }
   for (const auto& transfer : {std::string(JOINT_ACCOUNT_DEPOSIT), transfer_category_}) {
     for (auto& row : table) {

@@ -59,6 +59,7 @@ class ClassificationProcess {
   const SearchTable::Entry* first_match(std::string_view text) const;
   // The same with storage reused from text to text, for a whole statement.
   const SearchTable::Entry* first_match(std::string_view text, WordBuffer& words, std::string& key) const;
+  std::string fixedvalue_category(std::string_view text, WordBuffer& words, std::string& key) const;
   std::optional<std::string> main_category_of(const std::string& category) const;
   std::string machine_category(std::string_view text) const;
   void categorize_by_machine(core::TransactionTable& table) const;

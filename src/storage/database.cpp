@@ -208,14 +208,7 @@ std::size_t add_incoming(Connection& conn, std::vector<Incoming> incoming) {
     // Groups are small: a step at a time beats a binary search over all the rows.
     auto group_end = std::next(group);
     while (group_end != incoming.end() && !key_less(*group, *group_end)) ++group_end;
-    const auto known_begin = std::lower_bound(known.begin(), known.end(), *group,
-                                              [](const Account_data* k, const Incoming& in) {
-                                                return booking_key(k) < booking_key(in);
-                                              });
-    const auto known_end = std::upper_bound(known_begin, known.end(), *group,
-                                            [](const Incoming& in, const Account_data* k) {
-                                              return booking_key(in) < booking_key(k);
-                                            });
+    const auto [known_begin, known_end] = std::equal_range(known.begin(), known.end(), *group, key_less);
     pick_new_rows(IncomingRange(group, group_end), RowRange(known_begin, known_end), picked);
     group = group_end;
   }

@@ -1,5 +1,6 @@
 #include "storage/connection.hpp"
 
+#include <array>
 #include <system_error>
 
 #include "storage/statement.hpp"
@@ -9,10 +10,9 @@ namespace zuna::storage {
 namespace {
 
 constexpr int BUSY_TIMEOUT_MS = 10000;
-// Larger encrypted pages mean far fewer page encryptions and MACs for the same data; every
-// keyed open and the export must agree on it.
-constexpr const char* CIPHER_PAGE_SIZE = "4096";
-
+// Larger encrypted pages mean far fewer page encryptions and MACs for the same data. New files
+// get the first size; a file written with the earlier size is still read with that one.
+constexpr std::array<std::string_view, 2> CIPHER_PAGE_SIZES = {"16384", "4096"};
 
 // Encloses text in the quote character, doubling the quote character inside.
 std::string enclosed(std::string_view text, char quote) {
@@ -56,13 +56,26 @@ Connection::Connection(const std::filesystem::path& file, const PassPhrase& pass
     : file_(file), db_(open_file(file)) {
   require_sqlcipher(*this);
   execute("PRAGMA key = " + enclosed(pass_phrase.reveal(), '\''));
-  execute(std::string("PRAGMA cipher_page_size = ") + CIPHER_PAGE_SIZE);
+  use_cipher_page_size_of_file();
   use_memory_for_scratch_work();
 }
 
 Connection::Connection(const std::filesystem::path& file) : file_(file), db_(open_file(file)) {
   require_sqlcipher(*this);
   use_memory_for_scratch_work();
+}
+
+// A page size the file was not written with makes its first page fail the MAC check, as a wrong
+// pass phrase does; trying costs no second key derivation. When no size fits, the first read of
+// the caller reports it as before.
+void Connection::use_cipher_page_size_of_file() {
+  for (const auto size : CIPHER_PAGE_SIZES) {
+    execute("PRAGMA cipher_page_size = " + std::string(size));
+    const int result = sqlite3_exec(db_.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (result == SQLITE_OK) return;
+    if ((result & 0xff) != SQLITE_NOTADB) break;
+  }
+  execute("PRAGMA cipher_page_size = " + std::string(CIPHER_PAGE_SIZES.front()));
 }
 
 // Sorting and set operations otherwise spill to temporary files, each page of them encrypted.
@@ -98,7 +111,7 @@ void database_alter_encryption(EncryptionDirection direction, const std::filesys
         attach.bind(2, pass_phrase.reveal());
         attach.step();
       }
-      conn.execute(std::string("PRAGMA encrypted.cipher_page_size = ") + CIPHER_PAGE_SIZE);
+      conn.execute("PRAGMA encrypted.cipher_page_size = " + std::string(CIPHER_PAGE_SIZES.front()));
       // One transaction: on its own the export commits, and syncs, every table it copies.
       conn.execute("BEGIN");
       conn.execute("SELECT sqlcipher_export('encrypted')");

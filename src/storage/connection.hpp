@@ -27,6 +27,7 @@ class Connection {
   void check(int result, std::string_view doing) const;
 
  private:
+  void use_cipher_page_size_of_file();
   void use_memory_for_scratch_work();
 
   std::filesystem::path file_;

@@ -89,6 +89,34 @@ TEST_F(ConnectionTest, WrongPassPhraseFailsAtTheFirstReadAndChangesNothing) {
   EXPECT_EQ(file_bytes(encrypted), before);
 }
 
+// A file written with the earlier 4096-byte encrypted pages, by SQLCipher directly.
+void write_database_with_small_pages(const std::filesystem::path& file, const PassPhrase& phrase, int rows) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+  SqlitePtr db(raw);
+  const std::string setup = "PRAGMA key = '" + phrase.reveal() + "'; PRAGMA cipher_page_size = 4096; "
+                            "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT); BEGIN; "
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                            std::to_string(rows) + ") INSERT INTO notes (text) SELECT printf('Miete %d', i) FROM n; COMMIT;";
+  ASSERT_EQ(sqlite3_exec(db.get(), setup.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db.get());
+}
+
+TEST_F(ConnectionTest, ADatabaseWrittenWithSmallerPagesStaysReadableAndWritable) {
+  const PassPhrase simple("0123456789abcdef");
+  for (const int rows : {2, 20000}) {
+    SCOPED_TRACE(rows);
+    std::filesystem::remove(encrypted);
+    write_database_with_small_pages(encrypted, simple, rows);
+    {
+      auto conn = get_connection(encrypted, simple);
+      EXPECT_EQ(count_rows(conn, "notes"), rows);
+      conn.execute("INSERT INTO notes (text) VALUES ('Gehalt')");
+    }
+    auto conn = get_connection(encrypted, simple);
+    EXPECT_EQ(count_rows(conn, "notes"), rows + 1);
+  }
+}
+
 TEST_F(ConnectionTest, AFileThatIsNoDatabaseFailsAtTheFirstRead) {
   std::ofstream(encrypted) << std::string(4096, 'x');
   auto conn = get_connection(encrypted, phrase);

@@ -1,5 +1,6 @@
 #include "export/xlsx_workbook.hpp"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -112,3 +113,24 @@ void XlsxWorkbook::close() {
 }
 
 }  // namespace zuna::exporter
+
+// libxlsxwriter compresses every part of a workbook at zlib's default level and has no setting
+// for it; the sheets of a large dataset then take longer to compress than everything else an
+// export does. Its zip writer, minizip, is a library of its own, so this definition comes first
+// for libxlsxwriter's calls and hands them on at the fastest level. The file stays an ordinary
+// zip, about a fifth larger.
+extern "C" int zipOpenNewFileInZip4_64(void* file, const char* filename, const void* zipfi, const void* extrafield_local,
+                                       unsigned size_extrafield_local, const void* extrafield_global,
+                                       unsigned size_extrafield_global, const char* comment, int method, int level,
+                                       int raw, int window_bits, int mem_level, int strategy, const char* password,
+                                       unsigned long crc_for_crypting, unsigned long version_made_by,
+                                       unsigned long flag_base, int zip64) {
+  using Open = int (*)(void*, const char*, const void*, const void*, unsigned, const void*, unsigned, const char*, int,
+                       int, int, int, int, int, const char*, unsigned long, unsigned long, unsigned long, int);
+  static const auto minizip_open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "zipOpenNewFileInZip4_64"));
+  if (minizip_open == nullptr) return -104;  // minizip's ZIP_INTERNALERROR
+  constexpr int FASTEST = 1;
+  return minizip_open(file, filename, zipfi, extrafield_local, size_extrafield_local, extrafield_global,
+                      size_extrafield_global, comment, method, level == 0 ? 0 : FASTEST, raw, window_bits, mem_level,
+                      strategy, password, crc_for_crypting, version_made_by, flag_base, zip64);
+}

@@ -9,6 +9,7 @@
 #include <set>
 #include <span>
 #include <tuple>
+#include <unordered_map>
 
 #include "storage/date_encoding.hpp"
 #include "storage/statement.hpp"
@@ -641,25 +642,45 @@ void change_cats_data(Connection& conn, std::string_view process_type, const Opt
   tx.commit();
 }
 
-// One pass over each table for all categories: a pass per category reads every booking again.
-// A booking that already carries its main category is not written.
+// One pass over each table for all categories, finding in memory which bookings change and
+// writing those by id: as correlated look-ups per booking, SQLite spent more on the look-ups than
+// on the writing. A booking that already carries its main category is not written.
 void relink_main_categories(Connection& conn, const std::vector<std::vector<std::string>>& tuples) {
-  conn.execute("CREATE TEMP TABLE relink (category TEXT PRIMARY KEY, main_category TEXT, kept_main TEXT)");
-  {
-    Statement insert(conn, "INSERT OR REPLACE INTO temp.relink VALUES (?2, ?1, ?3)");
-    run_per_tuple(insert, tuples, 3);
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  struct Relink {
+    std::string main_category;
+    std::string kept_main;
+  };
+  std::unordered_map<std::string, Relink, TextHash, std::equal_to<>> relinks;  // a later tuple wins
+  for (const auto& tuple : tuples) {
+    if (tuple.size() != 3) throw std::logic_error("alter_category_names: wrong tuple size");
+    relinks.insert_or_assign(tuple[1], Relink{tuple[0], tuple[2]});
   }
-  for (std::string_view table : {"cleaned_data", "cashbook_data"}) {
-    const std::string name(table);
-    const auto relinked = [&name](const char* column) {
-      return "(SELECT r." + std::string(column) + " FROM temp.relink AS r WHERE r.category = " + name + ".category)";
-    };
-    // IS NOT: a booking without a main category is re-linked as well.
-    conn.execute("UPDATE " + name + " SET main_category = " + relinked("main_category") +
-                 " WHERE category IN (SELECT category FROM temp.relink) AND main_category IS NOT " +
-                 relinked("kept_main") + " AND main_category IS NOT " + relinked("main_category"));
+  for (const std::string table : {"cleaned_data", "cashbook_data"}) {
+    std::vector<std::pair<std::int64_t, const std::string*>> changes;
+    {
+      Statement st(conn, "SELECT id, category, main_category FROM " + table + " WHERE category IS NOT NULL");
+      while (st.step()) {
+        const auto relink = relinks.find(st.column_view(1));
+        if (relink == relinks.end()) continue;
+        // A booking without a main category is re-linked as well.
+        const bool has_main = !st.is_null(2);
+        const auto main = st.column_view(2);
+        if (has_main && (main == relink->second.kept_main || main == relink->second.main_category)) continue;
+        changes.emplace_back(st.column_int(0), &relink->second.main_category);
+      }
+    }
+    Statement update(conn, "UPDATE " + table + " SET main_category = ?1 WHERE id = ?2");
+    for (const auto& [id, main_category] : changes) {
+      update.bind_kept(1, *main_category);
+      update.bind(2, id);
+      update.step();
+      update.reset();
+    }
   }
-  conn.execute("DROP TABLE temp.relink");
 }
 
 void alter_category_names(Connection& conn, std::string_view update_type,

@@ -273,7 +273,11 @@ StageResult DataExport::aggregate_data(storage::Connection& conn, const classify
 
 StageResult DataExport::excel_output() {
   return run_stage(WORKBOOK_FAILED, [&] {
-    for (const auto& entry : export_set_) for_dataset(entry.name, [&] { output_excel(dataset_dir(entry.name), entry); });
+    for (auto& entry : export_set_) {
+      for_dataset(entry.name, [&] { output_excel(dataset_dir(entry.name), entry); });
+      // Only the workbook shows the raw rows; the charts are drawn in the memory they leave.
+      entry.raw.reset();
+    }
   });
 }
 

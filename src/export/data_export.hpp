@@ -58,7 +58,8 @@ class DataExport {
                           const classify::ClassificationProcess* categoriser = nullptr);
 
   // The stages one by one. aggregate_data sums every dataset, then adds the new training texts
-  // of the working language; a failure reports "prgrsswin_dataxprt_err7", as does excel_output.
+  // of the working language; a failure reports "prgrsswin_dataxprt_err7", as does excel_output,
+  // which lets go of the raw rows once they are written.
   StageResult aggregate_data(storage::Connection& conn, const classify::ClassificationProcess& categoriser);
   StageResult excel_output();
   // Chart stages: build the chart data of every dataset (failing: "prgrsswin_datavis_err8"),

@@ -117,17 +117,14 @@ std::vector<std::string> split_at_bars(std::string_view joined) {
   }
 }
 
-// The stored table without its last column, which holds the file's own column names joined by
-// "|" in every row; those names replace the stored ones when there are as many.
-core::RawTable with_file_column_names(core::RawTable raw) {
-  if (raw.columns.empty()) return raw;
-  std::optional<std::vector<std::string>> names;
-  if (!raw.rows.empty() && !raw.rows.front().empty()) {
-    if (const auto* joined = std::get_if<std::string>(&raw.rows.front().back())) names = split_at_bars(*joined);
+// The stored table as the file had it: its own column names, joined by "|" in the stored table's
+// last column, replace the stored ones when there are as many.
+core::RawTable with_file_column_names(storage::RawTableAndNames stored) {
+  core::RawTable raw = std::move(stored.table);
+  if (stored.joined_names) {
+    auto names = split_at_bars(*stored.joined_names);
+    if (names.size() == raw.columns.size()) raw.columns = std::move(names);
   }
-  raw.columns.pop_back();
-  for (auto& row : raw.rows) row.resize(raw.columns.size());
-  if (names && names->size() == raw.columns.size()) raw.columns = std::move(*names);
   return raw;
 }
 
@@ -240,7 +237,8 @@ std::vector<ExportEntry> DataExport::load_export_set(storage::Connection& conn,
         case DatasetKind::Holiday:
         case DatasetKind::Account:
           entry.basis = account_basis(storage::get_cleaned_bookings(conn, entry.name), record.account_name);
-          if (record.rawdata_table) entry.raw = with_file_column_names(storage::get_rawdata(conn, *record.rawdata_table));
+          if (record.rawdata_table)
+            entry.raw = with_file_column_names(storage::get_rawdata_apart_from_names(conn, *record.rawdata_table));
           entry.chart_scope =
               dataset_kind(entry.process_type) == DatasetKind::Holiday ? ChartScope::Basic : ChartScope::Complete;
           break;

@@ -815,23 +815,39 @@ void store_rawdata(Connection& conn, std::string_view table, const core::RawTabl
   tx.commit();
 }
 
-core::RawTable get_rawdata(Connection& conn, std::string_view table) {
+namespace {
+
+// With names, the last column is left out of the table and only its first row's text is read.
+core::RawTable read_rawdata(Connection& conn, std::string_view table, std::optional<std::string>* names) {
   Transaction tx(conn, Transaction::Kind::Read);
   Statement st(conn, "SELECT * FROM " + quote_identifier(table) + " ORDER BY rowid");
+  const int columns = st.column_count() - (names != nullptr ? 1 : 0);
   core::RawTable raw;
   std::vector<bool> is_timestamp;
-  for (int c = 0; c < st.column_count(); ++c) {
+  for (int c = 0; c < columns; ++c) {
     raw.columns.push_back(st.column_name(c));
     is_timestamp.push_back(st.column_declared_type(c) == TIMESTAMP_TYPE);
   }
   while (st.step()) {
+    const bool first_row = raw.rows.empty();
+    if (names != nullptr && first_row && st.column_type(columns) == SQLITE_TEXT) *names = st.column_text(columns);
     std::vector<core::Cell> row;
     row.reserve(raw.columns.size());
-    for (int c = 0; c < st.column_count(); ++c) row.push_back(read_cell(st, c, is_timestamp[static_cast<std::size_t>(c)]));
+    for (int c = 0; c < columns; ++c) row.push_back(read_cell(st, c, is_timestamp[static_cast<std::size_t>(c)]));
     raw.rows.push_back(std::move(row));
   }
   tx.commit();
   return raw;
+}
+
+}  // namespace
+
+core::RawTable get_rawdata(Connection& conn, std::string_view table) { return read_rawdata(conn, table, nullptr); }
+
+RawTableAndNames get_rawdata_apart_from_names(Connection& conn, std::string_view table) {
+  RawTableAndNames result;
+  result.table = read_rawdata(conn, table, &result.joined_names);
+  return result;
 }
 
 void delete_rawdata(Connection& conn, std::string_view table) {

@@ -85,6 +85,14 @@ void store_rawdata(Connection& conn, std::string_view table, const core::RawTabl
 void store_rawdata(Connection& conn, std::string_view table, const core::RawTable& raw,
                    const std::vector<std::string>& col_names);
 core::RawTable get_rawdata(Connection& conn, std::string_view table);  // storage order
+
+// A raw table without its last column, "col_names", which repeats the file's column names in
+// every row: those come once, as the first row holds them (nullopt without rows or text).
+struct RawTableAndNames {
+  core::RawTable table;
+  std::optional<std::string> joined_names;
+};
+RawTableAndNames get_rawdata_apart_from_names(Connection& conn, std::string_view table);
 void delete_rawdata(Connection& conn, std::string_view table);
 
 // Training texts and category rules, per language ("deu", "eng").

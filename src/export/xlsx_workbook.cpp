@@ -115,10 +115,10 @@ void XlsxWorkbook::close() {
 }  // namespace zuna::exporter
 
 // libxlsxwriter compresses every part of a workbook at zlib's default level and has no setting
-// for it; the sheets of a large dataset then take longer to compress than everything else an
-// export does. Its zip writer, minizip, is a library of its own, so this definition comes first
-// for libxlsxwriter's calls and hands them on at the fastest level. The file stays an ordinary
-// zip, about a fifth larger.
+// for it; compressing the sheets of a large dataset then took about a third of an export. Its
+// zip writer, minizip, is a library of its own, and the dynamic linker finds a program's own
+// definition of a function before a library's: libxlsxwriter's calls come here and go on to
+// minizip at the fastest level. The file stays an ordinary zip, about a fifth larger.
 extern "C" int zipOpenNewFileInZip4_64(void* file, const char* filename, const void* zipfi, const void* extrafield_local,
                                        unsigned size_extrafield_local, const void* extrafield_global,
                                        unsigned size_extrafield_global, const char* comment, int method, int level,

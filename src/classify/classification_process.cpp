@@ -47,14 +47,14 @@ void ClassificationProcess::update_searchdict(storage::Connection& conn) {
 }
 
 const SearchTable::Entry* ClassificationProcess::first_match(std::string_view text) const {
-  return search_table_.find_first(machine_.preprocessor().search_key(text));
+  WordBuffer words;
+  std::string key;
+  return first_match(text, words, key);
 }
 
 const SearchTable::Entry* ClassificationProcess::first_match(std::string_view text, WordBuffer& words,
                                                              std::string& key) const {
-  key.clear();
-  for (const auto word : machine_.preprocessor().preprocess_into(text, words)) key += word;
-  return search_table_.find_first(key);
+  return search_table_.find_first(machine_.preprocessor().search_key_into(text, words, key));
 }
 
 std::string ClassificationProcess::fixedvalue_categorizer(std::string_view text) const {

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "core/error.hpp"
+#include "core/string_hash.hpp"
 #include "storage/database.hpp"
 
 namespace zuna::classify {
@@ -110,11 +111,6 @@ class TrainingRows {
   static constexpr std::size_t BATCH_BYTES = std::size_t{64} << 10;
   static constexpr std::size_t MAX_WAITING = 32;
 
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-  };
-
   std::uint32_t category_id(std::string_view category) {
     if (const auto it = ids_.find(category); it != ids_.end()) return it->second;
     const auto id = static_cast<std::uint32_t>(names_.size());
@@ -146,7 +142,7 @@ class TrainingRows {
 
   Batch filling_;
   std::vector<std::string> names_;  // by number
-  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
+  std::unordered_map<std::string, std::uint32_t, core::StringHash, std::equal_to<>> ids_;
   std::deque<Batch> rest_;  // the reading thread's share
 
   std::mutex mutex_;  // guards what follows

@@ -128,6 +128,12 @@ std::vector<std::string> TextPreprocessor::text_preprocess(std::string_view utf8
 std::string TextPreprocessor::search_key(std::string_view utf8) const {
   WordBuffer buffer;
   std::string key;
+  return search_key_into(utf8, buffer, key);
+}
+
+const std::string& TextPreprocessor::search_key_into(std::string_view utf8, WordBuffer& buffer,
+                                                     std::string& key) const {
+  key.clear();
   for (const auto word : preprocess_into(utf8, buffer)) key += word;
   return key;
 }

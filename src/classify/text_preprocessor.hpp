@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/string_hash.hpp"
+
 namespace zuna::classify {
 
 // The words of one text as views into storage that is reused from text to text, so that
@@ -35,17 +37,15 @@ class TextPreprocessor {
   std::vector<std::string> text_preprocess(std::string_view utf8) const;
   // The words joined without separator: what search strings are matched by.
   std::string search_key(std::string_view utf8) const;
+  // The same into key, with buffer and key reused from text to text.
+  const std::string& search_key_into(std::string_view utf8, WordBuffer& buffer, std::string& key) const;
   // As text_preprocess, into a reused buffer; the views stay valid until the buffer is reused.
   const std::vector<std::string_view>& preprocess_into(std::string_view utf8, WordBuffer& buffer) const;
 
   bool is_stop_word(std::string_view word) const;
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_set<std::string, Hash, std::equal_to<>> stop_words_;
+  std::unordered_set<std::string, core::StringHash, std::equal_to<>> stop_words_;
   std::size_t longest_stop_word_ = 0;
   std::vector<bool> stop_word_ends_ = std::vector<bool>(256 * 256);  // by first and last byte
 };

@@ -44,7 +44,7 @@ bool is_whole_zip(const std::filesystem::path& file) {
 
 // Each row goes to the sheet's temporary file as soon as the next one starts, with its texts
 // inline: the cells of large datasets never pile up in memory. The temporary files lie beside the
-// workbook, not in a /tmp that may be held in memory.
+// workbook, not in a /tmp that may be held in memory. libxlsxwriter keeps copies of both names.
 lxw_workbook* new_workbook(const std::filesystem::path& file, const std::string& temp_folder) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
@@ -60,10 +60,7 @@ std::string folder_of(const std::filesystem::path& file) {
 }  // namespace
 
 XlsxWorkbook::XlsxWorkbook(const std::filesystem::path& file)
-    : file_(file),
-      partial_(partial_name(file)),
-      temp_folder_(folder_of(partial_)),
-      workbook_(new_workbook(partial_, temp_folder_)) {
+    : file_(file), partial_(partial_name(file)), workbook_(new_workbook(partial_, folder_of(partial_))) {
   if (!workbook_) throw ExportError("cannot start the workbook " + file_.string());
 }
 

@@ -47,7 +47,6 @@ class XlsxWorkbook {
   CNumbersScope c_numbers_;
   std::filesystem::path file_;
   std::filesystem::path partial_;
-  std::string temp_folder_;  // for the rows on their way into the file
   std::unique_ptr<lxw_workbook, FreeWorkbook> workbook_;
 };
 

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "core/string_hash.hpp"
 #include "storage/date_encoding.hpp"
 #include "storage/statement.hpp"
 #include "storage/storage_error.hpp"
@@ -646,15 +647,11 @@ void change_cats_data(Connection& conn, std::string_view process_type, const Opt
 // writing those by id: as correlated look-ups per booking, SQLite spent more on the look-ups than
 // on the writing. A booking that already carries its main category is not written.
 void relink_main_categories(Connection& conn, const std::vector<std::vector<std::string>>& tuples) {
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
   struct Relink {
     std::string main_category;
     std::string kept_main;
   };
-  std::unordered_map<std::string, Relink, TextHash, std::equal_to<>> relinks;  // a later tuple wins
+  std::unordered_map<std::string, Relink, core::StringHash, std::equal_to<>> relinks;  // a later tuple wins
   for (const auto& tuple : tuples) {
     if (tuple.size() != 3) throw std::logic_error("alter_category_names: wrong tuple size");
     relinks.insert_or_assign(tuple[1], Relink{tuple[0], tuple[2]});

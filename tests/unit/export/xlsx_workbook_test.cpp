@@ -162,8 +162,8 @@ class SmallDisk {
 };
 
 // A full disk while the workbook is written: the workbook of an earlier export stays as it was,
-// and no partial file is left beside it. (libxlsxwriter builds the parts in the system's
-// temporary folder, so only the workbook's own disk is small.)
+// and no partial file is left beside it. (The rows on their way into the workbook wait beside
+// it, on the same small disk.)
 TEST(XlsxWorkbook, AFailedWriteLeavesNoPartialFileAndKeepsTheEarlierWorkbook) {
   const test::TempDir dir;
   const auto folder = dir.path() / "disk";

@@ -111,6 +111,11 @@ int command_analyse(const CliInvocation& inv, std::ostream& out) {
     report = flow.run(conn, args.options);
   }
   print_analysis_report(report, out);
+  // The worker would only retrain a model that this command then throws away.
+  if (report.export_names.empty()) {
+    out << "export\tnothing to export\n";
+    return 0;
+  }
   const auto plot_selection = args.charts.empty() ? session.state.prefs.plot_selection : args.charts;
   // Forked after the analysis, the worker reuses the memory the analysis freed; forked before it,
   // the worker grew its own beside it and the export's peak rose by 50 MiB.

@@ -158,6 +158,7 @@ Groups rows_of_fullest_dataset(const std::vector<std::vector<Account_data>>& dat
 // add_cleaned_data stores per key only what outnumbers the dataset's rows of that key; handing it
 // the dataset's rows that share a key with the given ones as well makes it store every given row.
 RowRefs with_stored_sharing_keys(RowSpan rows, const std::vector<Account_data>& stored) {
+  if (stored.empty()) return RowRefs(rows.begin(), rows.end());
   RowRefs keys(rows.begin(), rows.end());
   std::sort(keys.begin(), keys.end(), by(stored_key));
   RowRefs given(rows.begin(), rows.end());

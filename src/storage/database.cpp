@@ -10,6 +10,7 @@
 #include <span>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "core/string_hash.hpp"
 #include "storage/date_encoding.hpp"
@@ -546,11 +547,16 @@ void sort_newest_first(std::vector<Row>& rows, Id id_of) {
     if (rows[a].time1 != rows[b].time1) return rows[b].time1 < rows[a].time1;
     return id_of(rows[a]) < id_of(rows[b]);
   });
-  if (std::is_sorted(order.begin(), order.end())) return;
-  std::vector<Row> sorted;
-  sorted.reserve(rows.size());
-  for (const std::size_t position : order) sorted.push_back(std::move(rows[position]));
-  rows.swap(sorted);
+  // Put in place cycle by cycle: a sorted copy would take as much fresh memory again.
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    std::size_t at = start;
+    while (order[at] != start) {
+      std::swap(rows[at], rows[order[at]]);
+      at = std::exchange(order[at], at);
+    }
+    order[at] = at;
+  }
 }
 
 // Every booking of the named dataset, newest first, each filled by `read_row` from the statement.

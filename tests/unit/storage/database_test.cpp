@@ -233,10 +233,12 @@ TEST_F(DatabaseTest, OperationsInsideATransactionAreUndoneWithIt) {
 TEST_F(DatabaseTest, BookingsAreReadNewestFirst) {
   const auto id = add_session("umsatz.csv");
   add_session("other.csv");
-  add_cleaned_data(conn, {booking(sys_days(2024y / March / 1), "March", -1, id),
+  // Stored oldest first; read back, the rows move in one cycle of four, a day's two in stored order.
+  add_cleaned_data(conn, {booking(sys_days(2024y / March / 1), "March b", -1, id),
                           booking(sys_days(2024y / May / 1), "May", -1, id),
+                          booking(sys_days(2024y / March / 1), "March a", -1, id),
                           booking(sys_days(2024y / April / 1), "April", -1, id)});
-  EXPECT_THAT(texts_of("umsatz.csv"), ElementsAre("May", "April", "March"));
+  EXPECT_THAT(texts_of("umsatz.csv"), ElementsAre("May", "April", "March a", "March b"));
   EXPECT_TRUE(get_cleaned_data(conn, "other.csv").empty());
   EXPECT_TRUE(get_cleaned_data(conn, "unknown.csv").empty());
 }

@@ -39,9 +39,8 @@ void XlsxWorksheet::check(lxw_error result, std::size_t row, std::size_t col) co
   }
 }
 
-void XlsxWorksheet::write_text(std::size_t row, std::size_t col, std::string_view text, lxw_format* format) {
-  const std::string owned(text);
-  check(worksheet_write_string(sheet_, row_index(row), col_index(col), owned.c_str(), format), row, col);
+void XlsxWorksheet::write_text(std::size_t row, std::size_t col, const std::string& text, lxw_format* format) {
+  check(worksheet_write_string(sheet_, row_index(row), col_index(col), text.c_str(), format), row, col);
 }
 
 void XlsxWorksheet::write_number(std::size_t row, std::size_t col, double value, lxw_format* format) {

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 namespace zuna::exporter {
 
@@ -15,7 +14,7 @@ class XlsxWorksheet {
  public:
   XlsxWorksheet(lxw_worksheet* sheet, std::string name);
 
-  void write_text(std::size_t row, std::size_t col, std::string_view text, lxw_format* format = nullptr);
+  void write_text(std::size_t row, std::size_t col, const std::string& text, lxw_format* format = nullptr);
   // Values that are not finite leave the cell empty: a workbook has no way to store them.
   void write_number(std::size_t row, std::size_t col, double value, lxw_format* format = nullptr);
   // Dates are stored as serial day numbers; the format decides how they show.

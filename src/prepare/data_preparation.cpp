@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/sort_on_two_cores.hpp"
 #include "prepare/preparation_error.hpp"
 #include "storage/database.hpp"
 #include "storage/storage_error.hpp"
@@ -131,7 +132,7 @@ Groups rows_of_fullest_dataset(const std::vector<std::vector<Account_data>>& dat
     }
   }
   // Stable: within a key the datasets stay in order, and so do the rows of each.
-  std::stable_sort(held.begin(), held.end(),
+  core::stable_sort_on_two_cores(held.begin(), held.end(),
                    [&key](const Held& a, const Held& b) { return key(*a.row) < key(*b.row); });
   Groups fullest;
   for (auto group = held.begin(); group != held.end();) {
@@ -160,7 +161,7 @@ Groups rows_of_fullest_dataset(const std::vector<std::vector<Account_data>>& dat
 RowRefs with_stored_sharing_keys(RowSpan rows, const std::vector<Account_data>& stored) {
   if (stored.empty()) return RowRefs(rows.begin(), rows.end());
   RowRefs keys(rows.begin(), rows.end());
-  std::sort(keys.begin(), keys.end(), by(stored_key));
+  core::sort_on_two_cores(keys.begin(), keys.end(), by(stored_key));
   RowRefs given(rows.begin(), rows.end());
   for (const auto& row : stored) {
     if (std::binary_search(keys.begin(), keys.end(), &row, by(stored_key))) given.push_back(&row);
@@ -300,7 +301,7 @@ std::size_t carry_bookings(Connection& conn, std::int64_t longterm_id, const std
   for (const auto& row : saved) {
     if (keep(row)) held.push_back(&row);
   }
-  std::sort(held.begin(), held.end(), by(same_entry));
+  core::sort_on_two_cores(held.begin(), held.end(), by(same_entry));
   RowRefs missing;
   const auto fullest = rows_of_fullest_dataset(sources, same_entry, keep);
   for (std::size_t g = 0; g < fullest.size(); ++g) {

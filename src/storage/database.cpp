@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/sort_on_two_cores.hpp"
 #include "core/string_hash.hpp"
 #include "storage/date_encoding.hpp"
 #include "storage/statement.hpp"
@@ -196,14 +197,14 @@ std::vector<Account_data> stored_bookings_of_datasets(Connection& conn, const st
 std::size_t add_incoming(Connection& conn, std::vector<Incoming> incoming) {
   Transaction tx(conn);
   const auto by_key = [](const auto& a, const auto& b) { return key_then_categories(a) < key_then_categories(b); };
-  std::sort(incoming.begin(), incoming.end(), by_key);
+  core::sort_on_two_cores(incoming.begin(), incoming.end(), by_key);
 
   // Only bookings of the incoming datasets can be equal to an incoming one.
   const auto stored = stored_bookings_of_datasets(conn, incoming);
   std::vector<const Account_data*> known;
   known.reserve(stored.size());
   for (const auto& row : stored) known.push_back(&row);
-  std::sort(known.begin(), known.end(), by_key);
+  core::sort_on_two_cores(known.begin(), known.end(), by_key);
 
   const auto key_less = [](const auto& a, const auto& b) { return booking_key(a) < booking_key(b); };
   std::vector<Incoming> picked;
@@ -221,7 +222,7 @@ std::size_t add_incoming(Connection& conn, std::vector<Incoming> incoming) {
     return compared_columns(a) < compared_columns(b);
   };
   if (!std::is_sorted(picked.begin(), picked.end(), in_stored_order))
-    std::stable_sort(picked.begin(), picked.end(), in_stored_order);
+    core::stable_sort_on_two_cores(picked.begin(), picked.end(), in_stored_order);
 
   Statement insert(conn, "INSERT INTO cleaned_data (" + booking_columns_with("datafile_id") + ") VALUES (" +
                              placeholders(9) + ")");
@@ -389,7 +390,7 @@ std::vector<TextPair> distinct_text_pairs(Connection& conn, std::string_view que
   Statement st(conn, query);
   std::vector<TextPair> pairs;
   while (st.step()) pairs.emplace_back(st.optional_text(0), st.optional_text(1));
-  std::sort(pairs.begin(), pairs.end());
+  core::sort_on_two_cores(pairs.begin(), pairs.end(), std::less<>());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   return pairs;
 }
@@ -543,7 +544,7 @@ template <typename Row, typename Id>
 void sort_newest_first(std::vector<Row>& rows, Id id_of) {
   std::vector<std::size_t> order(rows.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+  core::sort_on_two_cores(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     if (rows[a].time1 != rows[b].time1) return rows[b].time1 < rows[a].time1;
     return id_of(rows[a]) < id_of(rows[b]);
   });

@@ -1,3 +1,4 @@
+#include <memory>
 #include <ostream>
 
 #include "core/language_dictionary.hpp"
@@ -104,23 +105,32 @@ int command_analyse(const CliInvocation& inv, std::ostream& out) {
   const core::LanguageDictionary dictionary;
   const auto& language = dictionary.language(session.state.lang_choice);
   const AnalysisFlow flow(session.state.lang_choice, language);
+  // Where an export may follow, the worker's first training runs beside the analysis. It is forked
+  // before the analysis opens the database, so that it carries no connection along.
+  const auto start_worker = [&](DataWorkerSession::Start start) {
+    return std::make_unique<DataWorkerSession>(session.state.paths, session.state.locale_set, language, start);
+  };
+  std::unique_ptr<DataWorkerSession> worker;
+  if (!args.options.export_names.empty() || args.options.roundies)
+    worker = start_worker(DataWorkerSession::Start::InBackground);
   AnalysisFlow::Report report;
   {
-    // Closed before the worker is forked, which would carry its file and page cache along.
     auto conn = session.database.connect();
     report = flow.run(conn, args.options);
   }
   print_analysis_report(report, out);
-  // The worker would only retrain a model that this command then throws away.
+  // Without an export the worker would only retrain a model that this command then throws away.
   if (report.export_names.empty()) {
     out << "export\tnothing to export\n";
     return 0;
   }
+  if (worker) {
+    worker->await_training();
+  } else {
+    worker = start_worker(DataWorkerSession::Start::AwaitTraining);
+  }
   const auto plot_selection = args.charts.empty() ? session.state.prefs.plot_selection : args.charts;
-  // Forked after the analysis, the worker reuses the memory the analysis freed; forked before it,
-  // the worker grew its own beside it and the export's peak rose by 50 MiB.
-  DataWorkerSession worker(session.state.paths, session.state.locale_set, language);
-  return run_export(worker, language, result_folder(args, session.state), report.export_names, plot_selection, out);
+  return run_export(*worker, language, result_folder(args, session.state), report.export_names, plot_selection, out);
 }
 
 }  // namespace

@@ -20,11 +20,13 @@ core::MessageChannel start_data_worker(const core::AppPaths& paths, core::CrossP
 }  // namespace
 
 DataWorkerSession::DataWorkerSession(const core::AppPaths& paths, const std::string& locale_name,
-                                     const core::DictLanguage& dictionary)
+                                     const core::DictLanguage& dictionary, Start start)
     : interface_end_(start_data_worker(paths, shutdown_, maindataread_, worker_)), driver_(maindataread_, interface_end_) {
   driver_.send("init_dataclasses", {locale_name, core::dictionary_to_json(dictionary)});
-  driver_.wait_for("machinemodel_started");
+  if (start == Start::AwaitTraining) await_training();
 }
+
+void DataWorkerSession::await_training() { driver_.wait_for("machinemodel_started"); }
 
 DataWorkerSession::~DataWorkerSession() {
   shutdown_.set();

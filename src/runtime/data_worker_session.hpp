@@ -17,11 +17,17 @@ namespace zuna::runtime {
 // messages as the window's, and ended as the program ends.
 class DataWorkerSession {
  public:
-  DataWorkerSession(const core::AppPaths& paths, const std::string& locale_name, const core::DictLanguage& dictionary);
+  // In the background, the first training runs while the caller works on; await_training waits
+  // for it before the first request.
+  enum class Start { AwaitTraining, InBackground };
+
+  DataWorkerSession(const core::AppPaths& paths, const std::string& locale_name, const core::DictLanguage& dictionary,
+                    Start start = Start::AwaitTraining);
   ~DataWorkerSession();
   DataWorkerSession(const DataWorkerSession&) = delete;
   DataWorkerSession& operator=(const DataWorkerSession&) = delete;
 
+  void await_training();
   DataChannelDriver& driver() { return driver_; }
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <future>
 #include <iterator>
+#include <system_error>
 
 namespace zuna::core {
 
@@ -18,7 +19,12 @@ void sort_halves_and_merge(Iterator first, Iterator last, Compare less, SortHalf
   const auto count = std::distance(first, last);
   if (count < SMALL_SORT) return sort_half(first, last, less);
   const Iterator middle = std::next(first, count / 2);
-  auto lower = std::async(std::launch::async, [=] { sort_half(first, middle, less); });
+  std::future<void> lower;
+  try {
+    lower = std::async(std::launch::async, [=] { sort_half(first, middle, less); });
+  } catch (const std::system_error&) {
+    return sort_half(first, last, less);  // no thread to be had: the sort must not fail for it
+  }
   sort_half(middle, last, less);
   lower.get();
   std::inplace_merge(first, middle, last, less);
@@ -29,7 +35,8 @@ void sort_halves_and_merge(Iterator first, Iterator last, Compare less, SortHalf
 // As std::sort: equal elements may come in any order.
 template <typename Iterator, typename Compare>
 void sort_on_two_cores(Iterator first, Iterator last, Compare less) {
-  detail::sort_halves_and_merge(first, last, less, [](Iterator from, Iterator to, Compare by) { std::sort(from, to, by); });
+  detail::sort_halves_and_merge(first, last, less,
+                                [](Iterator from, Iterator to, Compare by) { std::sort(from, to, by); });
 }
 
 // As std::stable_sort: the merge takes equal elements from the lower half first.

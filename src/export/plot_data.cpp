@@ -390,13 +390,14 @@ void PlotData::plot_data(const std::filesystem::path& dataset_folder, const Expo
   };
   if (entry.chart_scope != ChartScope::Complete) return draw_month_and_cost_charts();
 
-  // The charts are independent of each other, and drawing them is half of an export: the month
-  // and cost charts take a second core. Their failure is the one reported when both fail, as
-  // they come first.
+  // The charts are independent of each other, and drawing them took a fifth of an export: the
+  // month and cost charts take a second core. Their failure is the one reported when both fail,
+  // as they come first.
   auto month_and_cost_charts = std::async(std::launch::async, draw_month_and_cost_charts);
   try {
     std::vector<charts::BookingChartEntry> bookings{
-        {chart_categories(entry.basis), title("boxplot_info", 0, entry.name), dataset_folder / text("boxplot_info", 1)}};
+        {chart_categories(entry.basis), title("boxplot_info", 0, entry.name),
+         dataset_folder / text("boxplot_info", 1)}};
     plotsplitter(PlotKind::BoxPlot, bookings, month_rows);
     if (plot_selection != "no_cat_vio") {
       bookings[0].title = title("vioplot_info", 0, entry.name);

@@ -133,7 +133,7 @@ Groups rows_of_fullest_dataset(const std::vector<std::vector<Account_data>>& dat
   }
   // Stable: within a key the datasets stay in order, and so do the rows of each.
   core::stable_sort_on_two_cores(held.begin(), held.end(),
-                   [&key](const Held& a, const Held& b) { return key(*a.row) < key(*b.row); });
+                                 [&key](const Held& a, const Held& b) { return key(*a.row) < key(*b.row); });
   Groups fullest;
   for (auto group = held.begin(); group != held.end();) {
     auto best_begin = group;

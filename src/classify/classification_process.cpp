@@ -47,9 +47,7 @@ void ClassificationProcess::update_searchdict(storage::Connection& conn) {
 }
 
 const SearchTable::Entry* ClassificationProcess::first_match(std::string_view text) const {
-  WordBuffer words;
-  std::string key;
-  return first_match(text, words, key);
+  return search_table_.find_first(machine_.preprocessor().search_key(text));
 }
 
 const SearchTable::Entry* ClassificationProcess::first_match(std::string_view text, WordBuffer& words,

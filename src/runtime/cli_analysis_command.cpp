@@ -107,12 +107,12 @@ int command_analyse(const CliInvocation& inv, std::ostream& out) {
   const AnalysisFlow flow(session.state.lang_choice, language);
   // Where an export may follow, the worker's first training runs beside the analysis. It is forked
   // before the analysis opens the database, so that it carries no connection along.
-  const auto start_worker = [&](DataWorkerSession::Start start) {
-    return std::make_unique<DataWorkerSession>(session.state.paths, session.state.locale_set, language, start);
-  };
   std::unique_ptr<DataWorkerSession> worker;
-  if (!args.options.export_names.empty() || args.options.roundies)
-    worker = start_worker(DataWorkerSession::Start::InBackground);
+  const auto start_worker = [&] {
+    worker = std::make_unique<DataWorkerSession>(session.state.paths, session.state.locale_set, language,
+                                                 DataWorkerSession::Start::InBackground);
+  };
+  if (!args.options.export_names.empty() || args.options.roundies) start_worker();
   AnalysisFlow::Report report;
   {
     auto conn = session.database.connect();
@@ -124,11 +124,8 @@ int command_analyse(const CliInvocation& inv, std::ostream& out) {
     out << "export\tnothing to export\n";
     return 0;
   }
-  if (worker) {
-    worker->await_training();
-  } else {
-    worker = start_worker(DataWorkerSession::Start::AwaitTraining);
-  }
+  if (!worker) start_worker();  // an export the options did not announce
+  worker->await_training();
   const auto plot_selection = args.charts.empty() ? session.state.prefs.plot_selection : args.charts;
   return run_export(*worker, language, result_folder(args, session.state), report.export_names, plot_selection, out);
 }

@@ -834,8 +834,8 @@ core::RawTable read_rawdata(Connection& conn, std::string_view table, std::optio
     is_timestamp.push_back(st.column_declared_type(c) == TIMESTAMP_TYPE);
   }
   while (st.step()) {
-    const bool first_row = raw.rows.empty();
-    if (names != nullptr && first_row && st.column_type(columns) == SQLITE_TEXT) *names = st.column_text(columns);
+    if (names != nullptr && raw.rows.empty() && st.column_type(columns) == SQLITE_TEXT)
+      *names = st.column_text(columns);
     std::vector<core::Cell> row;
     row.reserve(raw.columns.size());
     for (int c = 0; c < columns; ++c) row.push_back(read_cell(st, c, is_timestamp[static_cast<std::size_t>(c)]));

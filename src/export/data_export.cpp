@@ -1,5 +1,7 @@
 #include "export/data_export.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <ctime>
 #include <optional>
@@ -207,6 +209,7 @@ StageResult DataExport::prepare_exportdata(storage::Connection& conn, const std:
 }
 
 void DataExport::clear_tables() {
+  charts_ahead_.reset();
   result_dir_.clear();
   export_set_.clear();
   month_tables_.clear();
@@ -270,36 +273,82 @@ StageResult DataExport::aggregate_data(storage::Connection& conn, const classify
 }
 
 StageResult DataExport::excel_output() {
-  return run_stage(WORKBOOK_FAILED, [&] {
+  StageResult written = run_stage(WORKBOOK_FAILED, [&] {
     for (auto& entry : export_set_) {
       for_dataset(entry.name, [&] { output_excel(dataset_dir(entry.name), entry); });
-      // Only the workbook shows the raw rows; the charts are drawn in the memory they leave.
+      // Only the workbook shows the raw rows.
       entry.raw.reset();
     }
   });
+  // A failed workbook ends the export: charts drawn for it are not kept.
+  if (!written.succeeded()) charts_ahead_.reset();
+  return written;
+}
+
+void DataExport::draw_charts_ahead(storage::Connection& conn) {
+  charts_ahead_.reset();
+  try {
+    categories_ahead_ = storage::get_categories(conn, language_);
+    const auto folder = result_dir_ / (".charts." + std::to_string(::getpid()) + ".partial");
+    charts_ahead_ = std::make_unique<ChartsAhead>(folder, [this](const std::filesystem::path& drawn) {
+      ChartsAhead::Outcome outcome{prepare_plots_in(drawn, categories_ahead_), {}};
+      if (outcome.prepared.succeeded()) outcome.drawn = output_plots_in(drawn);
+      return outcome;
+    });
+  } catch (const std::exception&) {
+    // The chart stages meet the same fault in their turn and report it.
+  }
 }
 
 StageResult DataExport::prepare_plots(storage::Connection& conn) {
+  std::vector<storage::Categories> categories;
+  const StageResult read =
+      run_stage(CHART_DATA_FAILED, [&] { categories = storage::get_categories(conn, language_); });
+  // The categories are the charts' one input from the database: charts drawn ahead are kept
+  // only while they have not changed since.
+  if (charts_ahead_ && !(read.succeeded() && categories == categories_ahead_)) charts_ahead_.reset();
+  if (!read.succeeded()) return read;
+  if (!charts_ahead_) return prepare_plots_in(result_dir_, categories);
+  StageResult prepared = charts_ahead_->outcome().prepared;
+  if (!prepared.succeeded()) charts_ahead_.reset();
+  return prepared;
+}
+
+StageResult DataExport::prepare_plots_in(const std::filesystem::path& folder,
+                                         const std::vector<storage::Categories>& categories) {
   return run_stage(CHART_DATA_FAILED, [&] {
-    const auto categories = storage::get_categories(conn, language_);
     for (const auto& entry : export_set_) {
       for_dataset(entry.name, [&] {
         const MonthTable* months = month_table(entry.name);
         const CategoryTables* tables = category_tables(entry.name);
         if (months == nullptr || tables == nullptr) throw ExportError("no summaries: aggregate_data has not run");
-        plot_data_.prepare_plotdata(dataset_dir(entry.name), entry, *tables, *months, categories, plot_selection_);
+        plot_data_.prepare_plotdata(folder / safe_folder_name(entry.name), entry, *tables, *months, categories,
+                                    plot_selection_);
       });
     }
   });
 }
 
 StageResult DataExport::output_plots() {
+  if (!charts_ahead_) return output_plots_in(result_dir_);
+  const StageResult drawn = charts_ahead_->outcome().drawn;
+  const StageResult moved = run_stage(CHARTS_FAILED, [&] {
+    for (const auto& entry : export_set_) {
+      for_dataset(entry.name,
+                  [&] { charts_ahead_->move_files(safe_folder_name(entry.name), dataset_dir(entry.name)); });
+    }
+  });
+  charts_ahead_.reset();
+  return drawn.succeeded() ? moved : drawn;
+}
+
+StageResult DataExport::output_plots_in(const std::filesystem::path& folder) {
   return run_stage(CHARTS_FAILED, [&] {
     for (const auto& entry : export_set_) {
       for_dataset(entry.name, [&] {
         const MonthTable* months = month_table(entry.name);
         if (months == nullptr) throw ExportError("no summaries: aggregate_data has not run");
-        plot_data_.plot_data(dataset_dir(entry.name), entry, *months, plot_selection_);
+        plot_data_.plot_data(folder / safe_folder_name(entry.name), entry, *months, plot_selection_);
       });
     }
   });

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,8 +11,10 @@
 #include "classify/classification_process.hpp"
 #include "core/language_dictionary.hpp"
 #include "core/locale_format.hpp"
+#include "export/charts_ahead.hpp"
 #include "export/export_tables.hpp"
 #include "export/plot_data.hpp"
+#include "export/stage_result.hpp"
 #include "storage/connection.hpp"
 
 namespace zuna::exporter {
@@ -21,15 +24,6 @@ enum class ExportStage { AggregateData, ExcelOutput, PreparePlots, OutputPlots }
 
 // "aggregate_data", "excel_output", "prepare_plots", "output_plots".
 std::string_view stage_name(ExportStage stage);
-
-// What a stage reports: nothing when it succeeded, else the GUI_Windows_vars key of the reply
-// ("prgrsswin_dataxprt_err7", "prgrsswin_datavis_err8", "prgrsswin_datavis_err9") and why.
-struct StageResult {
-  std::string failure_key;
-  std::string reason;
-
-  bool succeeded() const { return failure_key.empty(); }
-};
 
 // The exporter of the data worker: loads the datasets to export, sums them per month, category
 // and main category, grows the classifier's training texts and writes one workbook per dataset
@@ -66,6 +60,12 @@ class DataExport {
   // then draw them into the dataset folders (failing: "prgrsswin_datavis_err9").
   StageResult prepare_plots(storage::Connection& conn);
   StageResult output_plots();
+  // Starts both chart stages on a thread of their own, drawing into a hidden folder of the
+  // result folder; prepare_plots and output_plots then report their outcome and move the charts
+  // into place. A failing workbook, a new export or categories changed before prepare_plots
+  // discard them. Without a thread or the categories it starts nothing, and the chart stages run
+  // in their turn. The export must not be moved while it draws.
+  void draw_charts_ahead(storage::Connection& conn);
 
   // Sums value per group: income groups (sum above 0) largest first, then the other groups by
   // sum ascending, then the balance row (the total over all bookings); each with its sum divided
@@ -95,6 +95,8 @@ class DataExport {
 
  private:
   void clear_tables();
+  StageResult prepare_plots_in(const std::filesystem::path& folder, const std::vector<storage::Categories>& categories);
+  StageResult output_plots_in(const std::filesystem::path& folder);
   std::vector<ExportEntry> load_export_set(storage::Connection& conn, const std::vector<std::string>& names) const;
   SummaryTable with_main_categories(const classify::ClassificationProcess& categoriser, SummaryTable table,
                                     const std::string& balance_name) const;
@@ -110,6 +112,9 @@ class DataExport {
   std::map<std::string, MonthTable, std::less<>> month_tables_;
   std::map<std::string, CategoryTables, std::less<>> category_tables_;
   PlotData plot_data_;
+  std::vector<storage::Categories> categories_ahead_;
+  // Last, so that its thread ends before the tables it reads go.
+  std::unique_ptr<ChartsAhead> charts_ahead_;
 };
 
 }  // namespace zuna::exporter

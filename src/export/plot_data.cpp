@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <iostream>
 #include <iterator>
 #include <set>
@@ -384,32 +383,19 @@ void PlotData::plot_data(const std::filesystem::path& dataset_folder, const Expo
   std::filesystem::create_directories(dataset_folder);
   const charts::MonthTable month_rows = chart_months(months);
 
-  const auto draw_month_and_cost_charts = [&] {
-    plotsplitter(charts->month_entries, month_rows);
-    plotsplitter(charts->cost_entries, month_rows);
-  };
-  if (entry.chart_scope != ChartScope::Complete) return draw_month_and_cost_charts();
+  plotsplitter(charts->month_entries, month_rows);
+  plotsplitter(charts->cost_entries, month_rows);
+  if (entry.chart_scope != ChartScope::Complete) return;
 
-  // The charts are independent of each other, and drawing them took a fifth of an export: the
-  // month and cost charts take a second core. Their failure is the one reported when both fail,
-  // as they come first.
-  auto month_and_cost_charts = std::async(std::launch::async, draw_month_and_cost_charts);
-  try {
-    std::vector<charts::BookingChartEntry> bookings{
-        {chart_categories(entry.basis), title("boxplot_info", 0, entry.name),
-         dataset_folder / text("boxplot_info", 1)}};
-    plotsplitter(PlotKind::BoxPlot, bookings, month_rows);
-    if (plot_selection != "no_cat_vio") {
-      bookings[0].title = title("vioplot_info", 0, entry.name);
-      bookings[0].png_path = dataset_folder / text("vioplot_info", 1);
-      plotsplitter(PlotKind::VioPlot, bookings, month_rows);
-    }
-    draw_pies_and_overview(dataset_folder, entry.name, *charts, month_rows);
-  } catch (...) {
-    month_and_cost_charts.get();
-    throw;
+  std::vector<charts::BookingChartEntry> bookings{{chart_categories(entry.basis), title("boxplot_info", 0, entry.name),
+                                                  dataset_folder / text("boxplot_info", 1)}};
+  plotsplitter(PlotKind::BoxPlot, bookings, month_rows);
+  if (plot_selection != "no_cat_vio") {
+    bookings[0].title = title("vioplot_info", 0, entry.name);
+    bookings[0].png_path = dataset_folder / text("vioplot_info", 1);
+    plotsplitter(PlotKind::VioPlot, bookings, month_rows);
   }
-  month_and_cost_charts.get();
+  draw_pies_and_overview(dataset_folder, entry.name, *charts, month_rows);
 }
 
 // Pies and the overview are extras: a dataset without pies, or a failure, gives up this step

@@ -197,6 +197,8 @@ void DataProcess::start_dataexport(const nlohmann::json& payload) {
 }
 
 void DataProcess::data_pre_visualisation(storage::Connection& conn) {
+  // The charts need only the sums: they are drawn on the second core while the workbook is written.
+  data_export_->draw_charts_ahead(conn);
   const auto written = data_export_->output_data(exporter::ExportStage::ExcelOutput, conn);
   continue_plot_ = written.succeeded();
   if (!continue_plot_) return export_error({"prgrsswin_dataxprt_err7", written.reason});

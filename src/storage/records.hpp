@@ -70,6 +70,8 @@ struct Categories {
   OptionalText main_category;
   bool income_cattype = false;
   OptionalText language;
+
+  bool operator==(const Categories&) const = default;
 };
 
 struct Machine_Traindata {

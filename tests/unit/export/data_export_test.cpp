@@ -61,7 +61,7 @@ const sys_days FEB = 2024y / February / 1d;
 const sys_days MAR = 2024y / March / 1d;
 
 TEST(SortingProcessor, SplitsIncomeAndCostsAndAppendsTheBalanceRow) {
-  const auto data_export = DataExport(core::LocaleFormat(GERMAN), "deu", core::LanguageDictionary().lang_deu);
+  const core::LanguageDictionary dictionary;
   struct Case {
     const char* what;
     core::TransactionTable basis;
@@ -87,8 +87,8 @@ TEST(SortingProcessor, SplitsIncomeAndCostsAndAppendsTheBalanceRow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto copy = data_export;
-    expect_sums(copy.sorting_processor("Giro", newest_first(c.basis), "Saldo", GroupColumn::Cat, ValueColumn::Val),
+    DataExport data_export(core::LocaleFormat(GERMAN), "deu", dictionary.lang_deu);
+    expect_sums(data_export.sorting_processor("Giro", newest_first(c.basis), "Saldo", GroupColumn::Cat, ValueColumn::Val),
                 c.expected);
   }
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "core/dictionary_json.hpp"
@@ -131,6 +134,50 @@ TEST_F(DataProcessTest, AFailedWorkbookGivesExactlyOneErrorReply) {
   EXPECT_EQ(reply->payload[0], "prgrsswin_dataxprt_err7");
   EXPECT_EQ(worker->state(), State::Idle);
   EXPECT_FALSE(interface_end.receive(0ms));
+}
+
+// Charts are drawn beside the workbook, but they reach the result folder only with the chart
+// stages: a workbook that cannot be written keeps the charts of the last export.
+TEST_F(DataProcessTest, AFailedWorkbookKeepsTheChartsOfTheLastExport) {
+  initialise();
+  const std::string statement = std::string(ZUNA_TEST_FIXTURES_DIR) + "/import/banks/dkb_giro.csv";
+  ASSERT_EQ(request("rawimport_start", {{{"giro", statement, "csv_rawdata"}}, "raw_data"})->payload[0],
+            nlohmann::json::object());
+  const auto results = dir.path() / "results";
+  const auto export_until_error_or_success = [&] {
+    auto reply = request("start_export", {results.string(), {"giro"}, "all_plots"});
+    while (reply && reply->key != "export_error" && reply->key != "export_succ") reply = request("job_completed", "");
+    return reply ? reply->key : std::string("no reply");
+  };
+  const auto entries = [&] {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(results)) found.push_back(entry.path());
+    return found;
+  };
+  const auto hidden = [&] {
+    const auto all = entries();
+    return std::count_if(all.begin(), all.end(), [](const auto& path) { return path.filename().string()[0] == '.'; });
+  };
+
+  ASSERT_EQ(export_until_error_or_success(), "export_succ");
+  EXPECT_EQ(hidden(), 0);
+  std::filesystem::path chart;
+  std::filesystem::path workbook;
+  for (const auto& path : entries()) {
+    if (path.extension() == ".png") chart = path;
+    if (path.extension() == ".xlsx") workbook = path;
+  }
+  ASSERT_FALSE(chart.empty());
+  ASSERT_FALSE(workbook.empty());
+  std::ofstream(chart) << "the chart of the last export";
+  std::filesystem::remove(workbook);
+  std::filesystem::create_directories(workbook / "in the way");
+
+  EXPECT_EQ(export_until_error_or_success(), "export_error");
+  std::ifstream kept(chart);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the chart of the last export");
+  EXPECT_EQ(hidden(), 0);
+  EXPECT_EQ(worker->state(), State::Idle);
 }
 
 TEST_F(DataProcessTest, TheLoopEndsOnShutdownAndWhenTheInterfaceHasGone) {

@@ -289,7 +289,8 @@ void DataExport::draw_charts_ahead(storage::Connection& conn) {
   charts_ahead_.reset();
   try {
     categories_ahead_ = storage::get_categories(conn, language_);
-    const auto folder = result_dir_ / (".charts." + std::to_string(::getpid()) + ".partial");
+    // Hidden, and named with a run of dots, which no dataset folder has.
+    const auto folder = result_dir_ / ("..charts." + std::to_string(::getpid()) + ".partial");
     charts_ahead_ = std::make_unique<ChartsAhead>(folder, [this](const std::filesystem::path& drawn) {
       ChartsAhead::Outcome outcome{prepare_plots_in(drawn, categories_ahead_), {}};
       if (outcome.prepared.succeeded()) outcome.drawn = output_plots_in(drawn);

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <future>
+#include <optional>
 
 #include "import/camt_import.hpp"
 #include "import/import_error.hpp"
@@ -334,14 +336,30 @@ ImportOutcome DataFileHandler::import_csv_bookings(const ImportItem& item, Recog
 ImportOutcome DataFileHandler::import_xml(const ImportItem& item, const classify::ClassificationProcess& categoriser,
                                           storage::Connection& conn) {
   CamtReport report = read_camt_report(item.path, dictionary_);
-  report.table = as_step("Err04", [&] { return categoriser.categorize_rawdata(std::move(report.table), "xmldata"); });
+  // Both tables are in memory already: the bookings are categorised on a second core while the
+  // raw table is stored. A failed categorisation is reported before a failed store, as when the
+  // one came before the other.
+  // Without a thread to be had, the categorisation runs when its result is asked for.
+  auto categorised = std::async(std::launch::async | std::launch::deferred,
+                                [&categoriser, table = std::move(report.table)]() mutable {
+                                  return as_step("Err04", [&] {
+                                    return categoriser.categorize_rawdata(std::move(table), "xmldata");
+                                  });
+                                });
   const std::string raw_name = raw_table_name(item.name);
   // The bookings and the raw table are stored together or not at all.
-  storage::Transaction tx(conn);
-  store_raw(raw_name, RawRows{report.raw, report.raw_header}, conn);
+  std::optional<storage::Transaction> tx;
+  try {
+    tx.emplace(conn);
+    store_raw(raw_name, RawRows{report.raw, report.raw_header}, conn);
+  } catch (...) {
+    categorised.get();
+    throw;
+  }
   report.raw = {};  // freed before the bookings become the rows to store
+  report.table = categorised.get();
   auto outcome = store_statement(item, report.account_id, std::move(report.table), raw_name, conn);
-  tx.commit();
+  tx->commit();
   return outcome;
 }
 

@@ -7,7 +7,7 @@ namespace zuna::exporter {
 
 ChartsAhead::ChartsAhead(std::filesystem::path folder, Drawing drawing)
     : folder_(std::move(folder)),
-      drawing_(std::async(std::launch::async, [drawing = std::move(drawing), folder = folder_] { return drawing(folder); })) {}
+      drawing_(std::async(std::launch::async, std::move(drawing), folder_)) {}
 
 ChartsAhead::~ChartsAhead() {
   if (drawing_.valid()) drawing_.wait();

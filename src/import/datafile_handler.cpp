@@ -337,9 +337,8 @@ ImportOutcome DataFileHandler::import_xml(const ImportItem& item, const classify
                                           storage::Connection& conn) {
   CamtReport report = read_camt_report(item.path, dictionary_);
   // Both tables are in memory already: the bookings are categorised on a second core while the
-  // raw table is stored. A failed categorisation is reported before a failed store, as when the
-  // one came before the other.
-  // Without a thread to be had, the categorisation runs when its result is asked for.
+  // raw table is stored (without a thread to be had, when their result is asked for). A failed
+  // categorisation is reported before a failed store, as when the one came before the other.
   auto categorised = std::async(std::launch::async | std::launch::deferred,
                                 [&categoriser, table = std::move(report.table)]() mutable {
                                   return as_step("Err04", [&] {

@@ -52,6 +52,13 @@ class DataProcessTest : public ::testing::Test {
     ASSERT_TRUE(reply);
     ASSERT_EQ(reply->key, "machinemodel_started");
   }
+
+  void import_giro() {
+    const std::string statement = std::string(ZUNA_TEST_FIXTURES_DIR) + "/import/banks/dkb_giro.csv";
+    const auto reply = request("rawimport_start", {{{"giro", statement, "csv_rawdata"}}, "raw_data"});
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->payload[0], nlohmann::json::object());
+  }
 };
 
 TEST_F(DataProcessTest, NothingButInitialisationIsTakenFirst) {
@@ -123,9 +130,7 @@ TEST_F(DataProcessTest, AnExportOfNothingRetrainsAndEndsAfterTheAcknowledgement)
 
 TEST_F(DataProcessTest, AFailedWorkbookGivesExactlyOneErrorReply) {
   initialise();
-  const std::string statement = std::string(ZUNA_TEST_FIXTURES_DIR) + "/import/banks/dkb_giro.csv";
-  ASSERT_EQ(request("rawimport_start", {{{"giro", statement, "csv_rawdata"}}, "raw_data"})->payload[0],
-            nlohmann::json::object());
+  import_giro();
   const auto blocked = dir.path() / "kein_ordner";
   std::ofstream(blocked) << "a file where the result folder should go";
   auto reply = request("start_export", {blocked.string(), {"giro"}, "all_plots"});
@@ -140,9 +145,7 @@ TEST_F(DataProcessTest, AFailedWorkbookGivesExactlyOneErrorReply) {
 // stages: a workbook that cannot be written keeps the charts of the last export.
 TEST_F(DataProcessTest, AFailedWorkbookKeepsTheChartsOfTheLastExport) {
   initialise();
-  const std::string statement = std::string(ZUNA_TEST_FIXTURES_DIR) + "/import/banks/dkb_giro.csv";
-  ASSERT_EQ(request("rawimport_start", {{{"giro", statement, "csv_rawdata"}}, "raw_data"})->payload[0],
-            nlohmann::json::object());
+  import_giro();
   const auto results = dir.path() / "results";
   const auto export_until_error_or_success = [&] {
     auto reply = request("start_export", {results.string(), {"giro"}, "all_plots"});

@@ -185,11 +185,8 @@ std::string raw_table_name(std::string_view file_name) {
   return name;
 }
 
-namespace {
-
-// With rows_to_free (the recognition's own rows), each row is freed once its booking is made.
-core::TransactionTable normalised(const Recognition& recognition, const std::string& act_value, LeftOutRows& left_out,
-                                  std::vector<std::vector<core::Cell>>* rows_to_free) {
+core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value,
+                                           LeftOutRows& left_out) {
   const auto& info = recognition.info;
   const std::size_t joined = recognition.raw.columns.size();
   const auto sources = statement_sources(info, joined);
@@ -234,28 +231,14 @@ core::TransactionTable normalised(const Recognition& recognition, const std::str
   core::TransactionTable table;
   table.reserve(rows.size());
   for (const std::size_t r : rows) {
-    auto booking = booking_of(r);
-    if (rows_to_free) std::vector<core::Cell>().swap((*rows_to_free)[r]);
-    if (booking) table.push_back(std::move(*booking));
+    if (auto booking = booking_of(r)) table.push_back(std::move(*booking));
   }
   return table;
-}
-
-}  // namespace
-
-core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value,
-                                           LeftOutRows& left_out) {
-  return normalised(recognition, act_value, left_out, nullptr);
 }
 
 core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value) {
   LeftOutRows left_out;
   return normalise_statement(recognition, act_value, left_out);
-}
-
-core::TransactionTable normalise_statement_freeing_rows(Recognition& recognition, const std::string& act_value,
-                                                        LeftOutRows& left_out) {
-  return normalised(recognition, act_value, left_out, &recognition.raw.rows);
 }
 
 DataFileHandler::DataFileHandler(const core::DictLanguage& dictionary, const RecognizerSet& recognizers)
@@ -307,17 +290,13 @@ ImportOutcome DataFileHandler::import_csv(const ImportItem& item, const classify
   return import_csv_bookings(item, recognition, categoriser, conn);
 }
 
-// The raw table is stored first, so that each raw row can be freed once its booking is made: a
-// large statement is not held twice. A step that fails leaves nothing stored.
-ImportOutcome DataFileHandler::import_csv_bookings(const ImportItem& item, Recognition& recognition,
-                                                   const classify::ClassificationProcess& categoriser,
-                                                   storage::Connection& conn) {
-  const std::string raw_name = raw_table_name(item.name);
-  storage::Transaction tx(conn);
-  store_raw(raw_name, RawRows{recognition.raw, raw_header_names(recognition)}, conn);
-  LeftOutRows left_out{recognition.skipped, 0};
-  auto table =
-      as_step("Err02", [&] { return normalise_statement_freeing_rows(recognition, act_value_, left_out); });
+namespace {
+
+// Reads the raw rows without changing them, so that they can be stored meanwhile.
+core::TransactionTable categorised_bookings(const Recognition& recognition, const std::string& act_value,
+                                            const classify::ClassificationProcess& categoriser,
+                                            LeftOutRows& left_out) {
+  auto table = as_step("Err02", [&] { return normalise_statement(recognition, act_value, left_out); });
   if (table.empty() && !left_out.skipped.empty()) throw ImportError("Err02", no_row_readable(left_out.skipped));
   if (std::none_of(table.begin(), table.end(), [](const core::Booking& b) { return b.val.has_value(); })) {
     throw ImportError("Err03", left_out.pending == 0 ? "no booking has an amount"
@@ -325,7 +304,26 @@ ImportOutcome DataFileHandler::import_csv_bookings(const ImportItem& item, Recog
                                                            std::to_string(left_out.pending) +
                                                            " pending bookings yet; import a later statement");
   }
-  table = as_step("Err04", [&] { return categoriser.categorize_rawdata(std::move(table), "csvdata"); });
+  return as_step("Err04", [&] { return categoriser.categorize_rawdata(std::move(table), "csvdata"); });
+}
+
+}  // namespace
+
+// The bookings are read from the raw rows and categorised on a second core while the raw table
+// is stored (without a thread to be had, after it); the raw rows go before the bookings are
+// stored. A failed store is reported before a failed reading, as when the one came first, and a
+// step that fails leaves nothing stored.
+ImportOutcome DataFileHandler::import_csv_bookings(const ImportItem& item, Recognition& recognition,
+                                                   const classify::ClassificationProcess& categoriser,
+                                                   storage::Connection& conn) {
+  const std::string raw_name = raw_table_name(item.name);
+  LeftOutRows left_out{recognition.skipped, 0};
+  auto bookings = std::async(std::launch::async | std::launch::deferred,
+                             [&] { return categorised_bookings(recognition, act_value_, categoriser, left_out); });
+  storage::Transaction tx(conn);
+  store_raw(raw_name, RawRows{recognition.raw, raw_header_names(recognition)}, conn);
+  auto table = bookings.get();
+  std::vector<std::vector<core::Cell>>().swap(recognition.raw.rows);
   auto outcome = store_statement(item, recognition.full_name, std::move(table), raw_name, conn);
   tx.commit();
   outcome.skipped = std::move(left_out.skipped);

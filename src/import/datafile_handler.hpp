@@ -77,9 +77,4 @@ core::TransactionTable normalise_statement(const Recognition& recognition, const
                                            LeftOutRows& left_out);
 core::TransactionTable normalise_statement(const Recognition& recognition, const std::string& act_value);
 
-// The same, emptying each raw row once its booking is made, so that a large statement is not held
-// twice: the raw table is to be stored before.
-core::TransactionTable normalise_statement_freeing_rows(Recognition& recognition, const std::string& act_value,
-                                                        LeftOutRows& left_out);
-
 }  // namespace zuna::importer

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -292,6 +293,11 @@ ImportOutcome DataFileHandler::import_csv(const ImportItem& item, const classify
 
 namespace {
 
+core::TransactionTable categorised(const classify::ClassificationProcess& categoriser, core::TransactionTable table,
+                                   std::string_view purpose) {
+  return as_step("Err04", [&] { return categoriser.categorize_rawdata(std::move(table), purpose); });
+}
+
 // Reads the raw rows without changing them, so that they can be stored meanwhile.
 core::TransactionTable categorised_bookings(const Recognition& recognition, const std::string& act_value,
                                             const classify::ClassificationProcess& categoriser,
@@ -304,7 +310,7 @@ core::TransactionTable categorised_bookings(const Recognition& recognition, cons
                                                            std::to_string(left_out.pending) +
                                                            " pending bookings yet; import a later statement");
   }
-  return as_step("Err04", [&] { return categoriser.categorize_rawdata(std::move(table), "csvdata"); });
+  return categorised(categoriser, std::move(table), "csvdata");
 }
 
 }  // namespace
@@ -337,12 +343,8 @@ ImportOutcome DataFileHandler::import_xml(const ImportItem& item, const classify
   // Both tables are in memory already: the bookings are categorised on a second core while the
   // raw table is stored (without a thread to be had, when their result is asked for). A failed
   // categorisation is reported before a failed store, as when the one came before the other.
-  auto categorised = std::async(std::launch::async | std::launch::deferred,
-                                [&categoriser, table = std::move(report.table)]() mutable {
-                                  return as_step("Err04", [&] {
-                                    return categoriser.categorize_rawdata(std::move(table), "xmldata");
-                                  });
-                                });
+  auto bookings = std::async(std::launch::async | std::launch::deferred, categorised, std::cref(categoriser),
+                             std::move(report.table), "xmldata");
   const std::string raw_name = raw_table_name(item.name);
   // The bookings and the raw table are stored together or not at all.
   std::optional<storage::Transaction> tx;
@@ -350,11 +352,11 @@ ImportOutcome DataFileHandler::import_xml(const ImportItem& item, const classify
     tx.emplace(conn);
     store_raw(raw_name, RawRows{report.raw, report.raw_header}, conn);
   } catch (...) {
-    categorised.get();
+    bookings.get();
     throw;
   }
   report.raw = {};  // freed before the bookings become the rows to store
-  report.table = categorised.get();
+  report.table = bookings.get();
   auto outcome = store_statement(item, report.account_id, std::move(report.table), raw_name, conn);
   tx->commit();
   return outcome;

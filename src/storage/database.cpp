@@ -16,6 +16,7 @@
 #include "core/sort_on_two_cores.hpp"
 #include "core/string_hash.hpp"
 #include "storage/date_encoding.hpp"
+#include "storage/scoped_sql_function.hpp"
 #include "storage/statement.hpp"
 #include "storage/storage_error.hpp"
 #include "storage/transaction.hpp"
@@ -651,40 +652,44 @@ void change_cats_data(Connection& conn, std::string_view process_type, const Opt
   tx.commit();
 }
 
-// One pass over each table for all categories, finding in memory which bookings change and
-// writing those by id: as correlated look-ups per booking, SQLite spent more on the look-ups than
-// on the writing. A booking that already carries its main category is not written.
+struct Relink {
+  std::string main_category;
+  std::string kept_main;
+};
+using Relinks = std::unordered_map<std::string, Relink, core::StringHash, std::equal_to<>>;
+
+std::string_view value_text(sqlite3_value* value) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view();
+}
+
+// relinked_main_category(category, main_category): the main category the booking is re-linked
+// to, or NULL when it keeps its own. A booking without a main category is re-linked as well.
+void relinked_main_category(sqlite3_context* context, int, sqlite3_value** args) {
+  const auto& relinks = *static_cast<const Relinks*>(sqlite3_user_data(context));
+  const auto relink = sqlite3_value_type(args[0]) == SQLITE_NULL ? relinks.end() : relinks.find(value_text(args[0]));
+  if (relink == relinks.end()) return sqlite3_result_null(context);
+  const auto& [main_category, kept_main] = relink->second;
+  if (sqlite3_value_type(args[1]) != SQLITE_NULL) {
+    const auto main = value_text(args[1]);
+    if (main == kept_main || main == main_category) return sqlite3_result_null(context);
+  }
+  sqlite3_result_text(context, main_category.data(), static_cast<int>(main_category.size()), SQLITE_STATIC);
+}
+
+// One UPDATE per table that finds the new main category in memory: SQLite then reads and writes
+// each page once, where collecting the changed ids first and writing them by id read every page
+// twice. A booking that already carries its main category is not written.
 void relink_main_categories(Connection& conn, const std::vector<std::vector<std::string>>& tuples) {
-  struct Relink {
-    std::string main_category;
-    std::string kept_main;
-  };
-  std::unordered_map<std::string, Relink, core::StringHash, std::equal_to<>> relinks;  // a later tuple wins
+  Relinks relinks;  // a later tuple wins
   for (const auto& tuple : tuples) {
     if (tuple.size() != 3) throw std::logic_error("alter_category_names: wrong tuple size");
     relinks.insert_or_assign(tuple[1], Relink{tuple[0], tuple[2]});
   }
+  const ScopedSqlFunction relinked(conn, "relinked_main_category", 2, relinked_main_category, &relinks);
   for (const std::string table : {"cleaned_data", "cashbook_data"}) {
-    std::vector<std::pair<std::int64_t, const std::string*>> changes;
-    {
-      Statement st(conn, "SELECT id, category, main_category FROM " + table + " WHERE category IS NOT NULL");
-      while (st.step()) {
-        const auto relink = relinks.find(st.column_view(1));
-        if (relink == relinks.end()) continue;
-        // A booking without a main category is re-linked as well.
-        const bool has_main = !st.is_null(2);
-        const auto main = st.column_view(2);
-        if (has_main && (main == relink->second.kept_main || main == relink->second.main_category)) continue;
-        changes.emplace_back(st.column_int(0), &relink->second.main_category);
-      }
-    }
-    Statement update(conn, "UPDATE " + table + " SET main_category = ?1 WHERE id = ?2");
-    for (const auto& [id, main_category] : changes) {
-      update.bind_kept(1, *main_category);
-      update.bind(2, id);
-      update.step();
-      update.reset();
-    }
+    conn.execute("UPDATE " + table + " SET main_category = relinked_main_category(category, main_category) " +
+                 "WHERE category IS NOT NULL AND relinked_main_category(category, main_category) IS NOT NULL");
   }
 }
 

@@ -338,8 +338,16 @@ std::string hex_code(unsigned char byte) {
   return std::string("U+00") + DIGITS[byte >> 4] + DIGITS[byte & 0xF];
 }
 
+// Without an early exit the compiler checks many bytes at a time: nearly every field has none.
+bool has_control_character(const std::string& field) {
+  bool found = false;
+  for (const char c : field) found |= is_control_character(c);
+  return found;
+}
+
 // The line (line breaks inside quoted fields counted) and field of the first control character.
 std::optional<SkippedRow> find_control_character(const std::vector<std::string>& fields, std::size_t first_line) {
+  if (std::none_of(fields.begin(), fields.end(), has_control_character)) return std::nullopt;
   std::size_t line = first_line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     for (const char c : fields[i]) {
@@ -554,8 +562,7 @@ class CsvParser {
   void read_quoted(std::string& field, std::size_t first_line) {
     ++pos_;
     while (true) {
-      std::size_t stop = text_.find_first_of("\"\r\n", pos_);
-      if (stop == std::string_view::npos || stop > end_) stop = end_;
+      const std::size_t stop = quoted_text_end();
       field.append(text_.substr(pos_, stop - pos_));
       pos_ = stop;
       if (pos_ >= end_) throw ParseError(name_, first_line, "has a quoted field that is not closed");
@@ -578,6 +585,13 @@ class CsvParser {
         ++line_;
       }
     }
+  }
+
+  // Where the quoted text from pos_ ends: at a quote or line break, or at the end.
+  std::size_t quoted_text_end() const {
+    std::size_t stop = pos_;
+    while (stop < end_ && text_[stop] != '"' && text_[stop] != '\r' && text_[stop] != '\n') ++stop;
+    return stop;
   }
 
   std::string_view text_;

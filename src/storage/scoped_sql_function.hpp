@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 #include "storage/connection.hpp"
 
 namespace zuna::storage {
@@ -12,14 +14,14 @@ class ScopedSqlFunction {
  public:
   using Body = void (*)(sqlite3_context*, int, sqlite3_value**);
 
-  ScopedSqlFunction(Connection& conn, const char* name, int arguments, Body body, void* data);
+  ScopedSqlFunction(Connection& conn, std::string name, int arguments, Body body, void* data);
   ~ScopedSqlFunction();
   ScopedSqlFunction(const ScopedSqlFunction&) = delete;
   ScopedSqlFunction& operator=(const ScopedSqlFunction&) = delete;
 
  private:
   Connection& conn_;
-  const char* name_;
+  std::string name_;
   int arguments_;
 };
 

@@ -72,6 +72,24 @@ def choose_menu(frame, menu, item):
     click(wait_for(lambda: child(frame, item, "menu item"), "the menu item " + repr(item)))
 
 
+def press_return_until_closed(dialog):
+    """Return, and again while the dialog stays open, as a user presses it again when nothing
+    happened: a file chooser drops the Return that comes while it still reads the typed folder."""
+    def showing():
+        try:
+            return dialog.showing
+        except Exception:  # gone from the tree: closed
+            return False
+
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while time.monotonic() < deadline:
+        keyCombo("Return")
+        time.sleep(2)
+        if not showing():
+            return
+    raise AssertionError("the dialog " + repr(dialog.name) + " stayed open")
+
+
 def zuna_processes():
     found = []
     for pid in os.listdir("/proc"):
@@ -116,7 +134,7 @@ def first_start_import_and_close(user_dir):
     wait_for(lambda: chooser.showing, "the chooser on the screen")
     keyCombo("<ctrl>l")
     typeText(STATEMENT)
-    keyCombo("Return")
+    press_return_until_closed(chooser)
     answer_dialog(app, "Import data")
     texts = answer_dialog(app, "Import finished!")
     assert any("successfully imported" in t for t in texts), texts

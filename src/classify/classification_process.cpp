@@ -2,9 +2,11 @@
 
 #include <glib.h>
 
+#include <span>
 #include <unordered_map>
 
 #include "core/error.hpp"
+#include "core/on_two_threads.hpp"
 #include "storage/database.hpp"
 
 namespace zuna::classify {
@@ -31,11 +33,17 @@ ClassificationProcess::ClassificationProcess(std::string language, const core::D
   noncategory_ = core::text(vars, "noncategory", 0);
   transfer_category_ = core::text(vars, "acctransfer", 0);
   incoming_transfer_category_ = core::text(vars, "acctransfer", 1);
-  update_searchdict(conn);
+  use_rules(storage::get_categories(conn, language_));
 }
 
 void ClassificationProcess::update_searchdict(storage::Connection& conn) {
-  category_list_ = storage::get_categories(conn, language_);
+  auto rules = storage::get_categories(conn, language_);
+  // Each import asks again, mostly for the rules the table was built from a moment before.
+  if (rules != category_list_) use_rules(std::move(rules));
+}
+
+void ClassificationProcess::use_rules(std::vector<storage::Categories> rules) {
+  category_list_ = std::move(rules);
   std::vector<SearchTable::Entry> keys;
   for (const auto& rule : category_list_) {
     if (is_blank(rule.search_string)) continue;
@@ -93,12 +101,23 @@ core::TransactionTable ClassificationProcess::assign_maincats(core::TransactionT
 core::TransactionTable ClassificationProcess::categorize_rawdata(core::TransactionTable table,
                                                                  std::string_view purpose) const {
   const bool only_uncategorised = purpose == "cashbook";
-  WordBuffer words;
-  std::string key;
-  for (auto& row : table) {
-    if (only_uncategorised && row.cat) continue;
-    if (!row.text) throw Error("a booking without text cannot be categorised");
-    row.cat = fixedvalue_category(*row.text, words, key);
+  const auto match_rows = [&](std::span<core::Booking> rows) {
+    WordBuffer words;
+    std::string key;
+    for (auto& row : rows) {
+      if (only_uncategorised && row.cat) continue;
+      if (!row.text) throw Error("a booking without text cannot be categorised");
+      row.cat = fixedvalue_category(*row.text, words, key);
+    }
+  };
+  // Matching is a third of a large import; each row is matched on its own.
+  constexpr std::size_t WORTH_A_THREAD = 4096;
+  if (table.size() < WORTH_A_THREAD) {
+    match_rows(table);
+  } else {
+    const std::span<core::Booking> rows(table);
+    const std::size_t middle = rows.size() / 2;
+    core::on_two_threads([&](int half) { match_rows(half == 0 ? rows.first(middle) : rows.subspan(middle)); });
   }
   for (const auto& transfer : {std::string(JOINT_ACCOUNT_DEPOSIT), transfer_category_}) {
     for (auto& row : table) {

@@ -30,7 +30,7 @@ class ClassificationProcess {
   ClassificationProcess(std::string language, const core::DictLanguage& dictionary,
                         const std::filesystem::path& suppldata, storage::Connection& conn);
 
-  // Reloads the category list of the language and rebuilds the search table.
+  // Reloads the category list of the language and, where it changed, rebuilds the search table.
   void update_searchdict(storage::Connection& conn);
 
   // The category of the first rule whose key occurs in the text, else the sentinel.
@@ -60,6 +60,7 @@ class ClassificationProcess {
   // The same with storage reused from text to text, for a whole statement.
   const SearchTable::Entry* first_match(std::string_view text, WordBuffer& words, std::string& key) const;
   std::string fixedvalue_category(std::string_view text, WordBuffer& words, std::string& key) const;
+  void use_rules(std::vector<storage::Categories> rules);
   std::optional<std::string> main_category_of(const std::string& category) const;
   std::string machine_category(std::string_view text) const;
   void categorize_by_machine(core::TransactionTable& table) const;

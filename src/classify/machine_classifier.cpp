@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "core/error.hpp"
+#include "core/on_two_threads.hpp"
 #include "core/string_hash.hpp"
 #include "storage/database.hpp"
 
@@ -244,15 +245,6 @@ void for_each_count(std::span<const std::uint32_t> sorted_columns, Visit&& visit
   }
 }
 
-// Runs job(0) on a second thread and job(1) on this one: training has to be quick on a
-// two-core machine. The work is split the same way whatever the machine, so results do not vary.
-template <typename Job>
-void on_two_threads(Job&& job) {
-  auto other = std::async(std::launch::async, [&job] { job(0); });
-  job(1);  // should this throw, the future's destructor still waits for the other half
-  other.get();
-}
-
 }  // namespace
 
 struct MachineClassifier::Model {
@@ -477,7 +469,7 @@ std::unique_ptr<Model> build_model(const TextPreprocessor& preprocessor,
     for (const auto& slice : slices) seen += slice.by_category[split].columns.size();
   }
   FeatureSums halves[2];
-  on_two_threads([&](int half) {
+  core::on_two_threads([&](int half) {
     halves[half] = half == 0 ? sum_features(slices, model->idf, 0, split)
                              : sum_features(slices, model->idf, split, categories);
   });
@@ -657,7 +649,7 @@ void MachineClassifier::machine_categorizer(core::TransactionTable& table, std::
   if (selected.size() < WORTH_A_THREAD) {
     predict_range(0, selected.size());
   } else {
-    on_two_threads([&](int half) {
+    core::on_two_threads([&](int half) {
       const std::size_t middle = selected.size() / 2;
       half == 0 ? predict_range(0, middle) : predict_range(middle, selected.size());
     });

@@ -150,6 +150,27 @@ TEST_F(ClassificationProcessTest, EmptyTableStaysEmptyAndAMissingTextFails) {
   EXPECT_THROW(process.categorize_rawdata({no_text}, "csvdata"), Error);
 }
 
+// A statement of many rows is matched in two halves at once: every row, on either side of the
+// middle, gets its own category, and a row without text fails the whole table.
+TEST_F(ClassificationProcessTest, LargeStatementsAreMatchedRowByRowInBothHalves) {
+  add_rules({rule("rewe", "Supermarkt", "Lebenshaltung"), rule("miete", "Miete", "Wohnen")});
+  const auto process = make();
+  core::TransactionTable table;
+  for (int i = 0; i < 5001; ++i) table.push_back(booking(i % 3 == 0 ? "REWE Markt" : i % 3 == 1 ? "Miete" : "Kino"));
+  const auto result = process.categorize_rawdata(table, "csvdata");
+  ASSERT_EQ(result.size(), table.size());
+  for (std::size_t i = 0; i < result.size(); ++i) {
+    const char* expected = i % 3 == 0 ? "Supermarkt" : i % 3 == 1 ? "Miete" : nullptr;
+    if (expected) ASSERT_EQ(result[i].cat, expected) << "row " << i;
+    else ASSERT_NE(result[i].cat, "Supermarkt") << "row " << i;
+  }
+  for (const std::size_t missing : {std::size_t{0}, table.size() - 1}) {
+    auto without_text = table;
+    without_text[missing].text.reset();
+    EXPECT_THROW(process.categorize_rawdata(without_text, "csvdata"), Error) << "row " << missing;
+  }
+}
+
 TEST_F(ClassificationProcessTest, ClassifyTextNamesWhatDecided) {
   add_rules({rule("Shell", "Tanken", "Mobilität")});
   storage::write_csv_training_data_to_db(conn, {{0, "Lastschrift Edeka", "Supermarkt", "deu"}});

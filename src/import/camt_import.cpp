@@ -711,6 +711,10 @@ core::TransactionTable bookings(const core::RawTable& raw, bool is_german) {
   return table;
 }
 
+bool in_german(const core::DictLanguage& dictionary) {
+  return core::text(core::section(dictionary, "DataFile_Handler_vars"), "lang_used", 0) == "German";
+}
+
 std::vector<std::string> raw_header(bool is_german) {
   const auto& names = is_german ? RAW_HEADER_GERMAN : RAW_HEADER_ENGLISH;
   return {names.begin(), names.end()};
@@ -718,18 +722,26 @@ std::vector<std::string> raw_header(bool is_german) {
 
 }  // namespace
 
-CamtReport read_camt_report(const std::filesystem::path& file, const core::DictLanguage& dictionary) {
-  const bool is_german = core::text(core::section(dictionary, "DataFile_Handler_vars"), "lang_used", 0) == "German";
+CamtReport read_camt_entries(const std::filesystem::path& file, const core::DictLanguage& dictionary) {
   const std::string file_name = file.filename().string();
   auto parsed = parse_report(file, file_name);
   CamtReport report;
   report.account_id = std::move(parsed.account_id);
   report.raw.columns.assign(RAW_COLUMNS.begin(), RAW_COLUMNS.end());
   report.raw.rows = std::move(parsed.rows);
-  report.raw_header = raw_header(is_german);
+  report.raw_header = raw_header(in_german(dictionary));
   require_amounts(report.raw, file_name);
   read_dates(report.raw, file_name);
-  report.table = bookings(report.raw, is_german);
+  return report;
+}
+
+core::TransactionTable camt_bookings(const core::RawTable& raw, const core::DictLanguage& dictionary) {
+  return bookings(raw, in_german(dictionary));
+}
+
+CamtReport read_camt_report(const std::filesystem::path& file, const core::DictLanguage& dictionary) {
+  auto report = read_camt_entries(file, dictionary);
+  report.table = camt_bookings(report.raw, dictionary);
   return report;
 }
 

@@ -25,4 +25,9 @@ struct CamtReport {
 // "Err03" no entry or no amount; "Err04" a date not in the form year-month-day.
 CamtReport read_camt_report(const std::filesystem::path& file, const core::DictLanguage& dictionary);
 
+// The same report with its table left empty, and the bookings made from its raw table: an import
+// makes them on a second core while the raw table is stored.
+CamtReport read_camt_entries(const std::filesystem::path& file, const core::DictLanguage& dictionary);
+core::TransactionTable camt_bookings(const core::RawTable& raw, const core::DictLanguage& dictionary);
+
 }  // namespace zuna::importer

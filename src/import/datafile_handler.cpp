@@ -339,12 +339,13 @@ ImportOutcome DataFileHandler::import_csv_bookings(const ImportItem& item, Recog
 
 ImportOutcome DataFileHandler::import_xml(const ImportItem& item, const classify::ClassificationProcess& categoriser,
                                           storage::Connection& conn) {
-  CamtReport report = read_camt_report(item.path, dictionary_);
-  // Both tables are in memory already: the bookings are categorised on a second core while the
-  // raw table is stored (without a thread to be had, when their result is asked for). A failed
+  CamtReport report = read_camt_entries(item.path, dictionary_);
+  // The bookings are made from the raw rows and categorised on a second core while the raw table
+  // is stored (without a thread to be had, when their result is asked for). A failed
   // categorisation is reported before a failed store, as when the one came before the other.
-  auto bookings = std::async(std::launch::async | std::launch::deferred, categorised, std::cref(categoriser),
-                             std::move(report.table), "xmldata");
+  auto bookings = std::async(std::launch::async | std::launch::deferred, [&] {
+    return categorised(categoriser, camt_bookings(report.raw, dictionary_), "xmldata");
+  });
   const std::string raw_name = raw_table_name(item.name);
   // The bookings and the raw table are stored together or not at all.
   std::optional<storage::Transaction> tx;
@@ -355,8 +356,8 @@ ImportOutcome DataFileHandler::import_xml(const ImportItem& item, const classify
     bookings.get();
     throw;
   }
-  report.raw = {};  // freed before the bookings become the rows to store
   report.table = bookings.get();
+  report.raw = {};  // freed before the bookings become the rows to store
   auto outcome = store_statement(item, report.account_id, std::move(report.table), raw_name, conn);
   tx->commit();
   return outcome;

@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <exception>
 #include <fstream>
+#include <future>
+#include <limits>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -168,6 +173,8 @@ struct OpenElement {
   Role role = Role::Outside;
   std::string text;  // character data before the first child element, where the role reads it
   bool has_child = false;
+  const xmlChar* prefix = nullptr;  // both in the parser's dictionary
+  const xmlChar* local_name = nullptr;
 };
 
 bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -241,13 +248,17 @@ class ReportReader {
  public:
   void attach(xmlParserCtxt* context) { context_ = context; }
 
-  void start_element(std::string_view name, const xmlChar** attributes, int attribute_count) {
+  void start_element(const xmlChar* local_name, const xmlChar* prefix, const xmlChar** attributes,
+                     int attribute_count) {
+    const std::string_view name = as_view(local_name);
     const Role parent = depth_ > 0 ? open_[depth_ - 1].role : Role::Outside;
     if (depth_ > 0) open_[depth_ - 1].has_child = true;
     if (open_.size() == depth_) open_.emplace_back();
     OpenElement& element = open_[depth_++];
     element.text.clear();
     element.has_child = false;
+    element.prefix = prefix;
+    element.local_name = local_name;
     if (depth_ == 1) {
       element.role = Role::Root;
     } else {
@@ -285,6 +296,26 @@ class ReportReader {
   }
 
   bool stopped() const { return document_type_ || !syntax_error_.empty() || failure_; }
+
+  // Within a report of the first report list, outside its entries, with nothing wrong so far, the
+  // account known, and every amount read signed by as many indicators: what follows can be read
+  // on its own behind the same opening.
+  bool between_entries() const {
+    return depth_ == 3 && open_[1].role == Role::ReportList && open_[2].role == Role::Report && !stopped() &&
+           collecting_ && !problem_ && account_.text && amounts_.size() == rows_.size() &&
+           indicators_ == amounts_.size();
+  }
+
+  // The end tags of the open elements, innermost first.
+  std::string end_tags() const {
+    std::string tags;
+    for (std::size_t d = depth_; d-- > 0;) {
+      tags += "</";
+      if (open_[d].prefix) tags.append(as_view(open_[d].prefix)).append(":");
+      tags.append(as_view(open_[d].local_name)).append(">");
+    }
+    return tags;
+  }
 
   // `parser_error` is what libxml2 reported outside the document's syntax, such as bytes that are
   // not valid in the declared encoding; the parse stops there, so the entries are incomplete.
@@ -558,10 +589,10 @@ void on_document_type(void* context, const xmlChar*, const xmlChar*, const xmlCh
   guarded(context, [](ReportReader& reader) { reader.refuse_document_type(); });
 }
 
-void on_element_start(void* context, const xmlChar* local_name, const xmlChar*, const xmlChar*, int, const xmlChar**,
-                      int attribute_count, int, const xmlChar** attributes) {
+void on_element_start(void* context, const xmlChar* local_name, const xmlChar* prefix, const xmlChar*, int,
+                      const xmlChar**, int attribute_count, int, const xmlChar** attributes) {
   guarded(context,
-          [&](ReportReader& reader) { reader.start_element(as_view(local_name), attributes, attribute_count); });
+          [&](ReportReader& reader) { reader.start_element(local_name, prefix, attributes, attribute_count); });
 }
 
 void on_element_end(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -592,35 +623,193 @@ xmlSAXHandler report_events() {
   return events;
 }
 
+// One push parse of a report, with the reader that follows it and the messages libxml2 gives on
+// its thread.
+class ReportParse {
+ public:
+  ReportParse(const fs::path& file, const std::string& file_name)
+      : events_(report_events()),
+        context_(xmlCreatePushParserCtxt(&events_, &reader_, nullptr, 0, file.string().c_str())) {
+    if (!context_) throw ImportError("Err01", file_name + ": the XML parser could not be set up");
+    xmlCtxtUseOptions(context_.get(), XML_PARSE_NONET);
+    reader_.attach(context_.get());
+  }
+
+  bool halted() const { return reader_.stopped() || errors_.has_error() || status_ < 0; }
+
+  void feed(std::string_view bytes) {
+    status_ = xmlParseChunk(context_.get(), bytes.data(), static_cast<int>(bytes.size()), 0);
+  }
+
+  void finish() {
+    if (!halted()) status_ = xmlParseChunk(context_.get(), nullptr, 0, 1);
+  }
+
+  // Every byte given has been parsed but white space, and the parse stands between two entries
+  // of a report. Input in another encoding than UTF-8 may still wait to be converted.
+  bool between_entries() const {
+    const xmlParserInput* input = context_->input;
+    if (halted() || !reader_.between_entries() || context_->instate != XML_PARSER_CONTENT || input == nullptr ||
+        input->buf == nullptr || input->buf->encoder != nullptr)
+      return false;
+    return std::all_of(input->cur, input->end, [](xmlChar c) { return is_xml_space(static_cast<char>(c)); });
+  }
+
+  // Closes the open elements as if the document ended here.
+  void end_here() {
+    const std::string tags = reader_.end_tags();
+    feed(tags);
+    finish();
+  }
+
+  ParsedReport result(const std::string& file_name) {
+    // A conversion failure halts the parse without a syntax error: the status and the captured
+    // messages tell it.
+    std::string parser_error = errors_.first_error();
+    if (parser_error.empty() && (status_ < 0 || status_ == XML_ERR_INVALID_ENCODING))
+      parser_error = "the XML parser stopped with code " + std::to_string(status_);
+    return reader_.result(file_name, context_->wellFormed != 0, parser_error);
+  }
+
+ private:
+  XmlErrorCapture errors_;
+  ReportReader reader_;
+  xmlSAXHandler events_;
+  XmlParserCtxtPtr context_;
+  int status_ = 0;
+};
+
+// Feeds the parse from the stream's position to the end of the file, or to the offset `end`,
+// unless it halts or is abandoned; returns the number of bytes fed.
+std::uint64_t feed_from(std::istream& in, ReportParse& parse, std::optional<std::uint64_t> end = std::nullopt,
+                        const std::atomic<bool>* abandoned = nullptr) {
+  std::uint64_t left = std::numeric_limits<std::uint64_t>::max();
+  if (end) {
+    const auto at = in.tellg();
+    if (at < 0) return 0;
+    left = *end - std::min(*end, static_cast<std::uint64_t>(at));
+  }
+  std::vector<char> chunk(CHUNK_SIZE);
+  std::uint64_t fed = 0;
+  while (left > 0 && !parse.halted() && !(abandoned && *abandoned)) {
+    const auto wanted = static_cast<std::streamsize>(std::min<std::uint64_t>(chunk.size(), left));
+    const auto got = in.read(chunk.data(), wanted).gcount();
+    if (got <= 0) break;
+    fed += static_cast<std::uint64_t>(got);
+    left -= static_cast<std::uint64_t>(got);
+    parse.feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+  }
+  return fed;
+}
+
+std::string bytes_at(const fs::path& file, std::uint64_t offset, std::size_t count) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes(count, '\0');
+  in.seekg(static_cast<std::streamoff>(offset));
+  bytes.resize(static_cast<std::size_t>(in.read(bytes.data(), static_cast<std::streamsize>(count)).gcount()));
+  return bytes;
+}
+
+bool is_name_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The first start tag of an entry in the text, "<Ntry" with or without a prefix; with a name,
+// only a tag of that name. Gives its offset and its name.
+std::optional<std::pair<std::size_t, std::string>> find_entry_tag(std::string_view text, std::string_view name = {}) {
+  constexpr std::string_view ENTRY = "Ntry";
+  for (std::size_t at = text.find(ENTRY); at != std::string_view::npos; at = text.find(ENTRY, at + 1)) {
+    const std::size_t after = at + ENTRY.size();
+    if (at == 0 || after >= text.size()) continue;
+    const char next = text[after];
+    if (!is_xml_space(next) && next != '>' && next != '/') continue;
+    std::size_t open = at - 1;
+    if (text[open] == ':') {
+      while (open > 0 && is_name_char(text[open - 1])) --open;
+      if (open == 0 || open + 1 == at) continue;
+      --open;
+    }
+    if (text[open] != '<') continue;
+    const std::string_view tag = text.substr(open + 1, after - open - 1);
+    if (name.empty() || tag == name) return std::pair{open, std::string(tag)};
+  }
+  return std::nullopt;
+}
+
+// A report this large is parsed in two parts at once.
+constexpr std::uint64_t TWO_PARTS_FROM_BYTES = std::uint64_t{4} << 20;
+// How far into the file, and past its middle, an entry's start tag is looked for.
+constexpr std::size_t TAG_SEARCH_BYTES = std::size_t{1} << 20;
+
+// The second part, from an entry near the middle on, is parsed on a thread of its own behind the
+// report's opening up to its first entry, while `first` parses up to that entry. Where the first
+// parse then stands between two entries of the same report, as it did where the second's opening
+// ended, it is closed there and both parts' entries are the report's. Otherwise, or when either
+// part met anything wrong, nothing is returned and `first` reads on from where it stopped: the
+// outcome, message and line number included, is always that of one parse through the file.
+std::optional<ParsedReport> parse_in_two_parts(const fs::path& file, const std::string& file_name, std::istream& in,
+                                               ReportParse& first, std::uint64_t& fed) {
+  std::error_code failed;
+  const std::uint64_t size = fs::file_size(file, failed);
+  if (failed || size < TWO_PARTS_FROM_BYTES) return std::nullopt;
+  const auto first_entry = find_entry_tag(bytes_at(file, 0, TAG_SEARCH_BYTES));
+  if (!first_entry) return std::nullopt;
+  const auto [opening_end, entry_name] = *first_entry;
+  fed += feed_from(in, first, opening_end);
+  if (!first.between_entries()) return std::nullopt;
+  const std::uint64_t middle = size / 2;
+  const auto middle_entry = find_entry_tag(bytes_at(file, middle, TAG_SEARCH_BYTES), entry_name);
+  if (!middle_entry || middle + middle_entry->first <= opening_end) return std::nullopt;
+  const std::uint64_t split = middle + middle_entry->first;
+
+  std::atomic<bool> abandoned = false;
+  std::future<std::optional<ParsedReport>> second;
+  try {
+    second = std::async(std::launch::async, [&file, &file_name, &abandoned, opening_end = opening_end, split] {
+      std::optional<ParsedReport> report;
+      try {
+        std::ifstream part(file, std::ios::binary);
+        ReportParse parse(file, file_name);
+        feed_from(part, parse, opening_end);
+        part.seekg(static_cast<std::streamoff>(split));
+        feed_from(part, parse, std::nullopt, &abandoned);
+        if (abandoned) return report;
+        parse.finish();
+        if (!part.bad()) report = parse.result(file_name);
+      } catch (...) {
+        // anything wrong is found again by the one parse through the file
+      }
+      return report;
+    });
+  } catch (const std::system_error&) {
+    return std::nullopt;  // no thread to be had: one parse
+  }
+  fed += feed_from(in, first, split);
+  const bool between_entries = first.between_entries();
+  abandoned = !between_entries;
+  auto rest = second.get();
+  if (!between_entries || !rest) return std::nullopt;
+  first.end_here();
+  auto report = first.result(file_name);
+  report.rows.insert(report.rows.end(), std::make_move_iterator(rest->rows.begin()),
+                     std::make_move_iterator(rest->rows.end()));
+  return report;
+}
+
 // Steps 1 and 2: streamed, so memory holds the entries, never the document.
 ParsedReport parse_report(const fs::path& file, const std::string& file_name) {
   if (const auto why = why_unreadable(file)) throw ImportError("Err01", file_name + " cannot be opened: " + *why);
   std::ifstream in(file, std::ios::binary);
   if (!in) throw ImportError("Err01", file_name + " cannot be opened");
-  // A conversion failure halts the parse without a syntax error: the status and the captured
-  // messages tell it.
-  XmlErrorCapture errors;
-  ReportReader reader;
-  xmlSAXHandler events = report_events();
-  XmlParserCtxtPtr context(xmlCreatePushParserCtxt(&events, &reader, nullptr, 0, file.string().c_str()));
-  if (!context) throw ImportError("Err01", file_name + ": the XML parser could not be set up");
-  xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
-  reader.attach(context.get());
-  int status = 0;
-  auto halted = [&] { return reader.stopped() || errors.has_error() || status < 0; };
-  std::vector<char> chunk(CHUNK_SIZE);
-  std::streamsize total = 0;
-  while (!halted() && in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())).gcount() > 0) {
-    total += in.gcount();
-    status = xmlParseChunk(context.get(), chunk.data(), static_cast<int>(in.gcount()), 0);
-  }
-  if (total == 0) throw ImportError("Err01", file_name + " is empty");
-  if (!halted()) status = xmlParseChunk(context.get(), nullptr, 0, 1);
+  ReportParse parse(file, file_name);
+  std::uint64_t fed = 0;
+  if (auto report = parse_in_two_parts(file, file_name, in, parse, fed)) return std::move(*report);
+  fed += feed_from(in, parse);
+  if (fed == 0) throw ImportError("Err01", file_name + " is empty");
+  parse.finish();
   if (in.bad()) throw ImportError("Err01", file_name + ": cannot be read to its end");
-  std::string parser_error = errors.first_error();
-  if (parser_error.empty() && (status < 0 || status == XML_ERR_INVALID_ENCODING))
-    parser_error = "the XML parser stopped with code " + std::to_string(status);
-  return reader.result(file_name, context->wellFormed != 0, parser_error);
+  return parse.result(file_name);
 }
 
 void require_amounts(const core::RawTable& raw, const std::string& file_name) {

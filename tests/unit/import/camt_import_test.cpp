@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <fstream>
 #include <initializer_list>
 #include <optional>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -95,16 +97,27 @@ std::string entry_xml(const EntryParts& p) {
          details + "\n</Ntry>\n";
 }
 
-fs::path write_report(const test::TempDir& dir, const std::vector<EntryParts>& entries) {
+// `before` is put in front of each entry it has a text for.
+std::string report_xml(const std::vector<EntryParts>& entries, const std::vector<std::string>& before = {}) {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\">\n<BkToCstmrAcctRpt>\n<Rpt>\n"
       "<Acct><Id><IBAN>DE02120300000000202051</IBAN></Id></Acct>\n";
-  for (const auto& entry : entries) xml += entry_xml(entry);
-  xml += "</Rpt>\n</BkToCstmrAcctRpt>\n</Document>\n";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i < before.size()) xml += before[i];
+    xml += entry_xml(entries[i]);
+  }
+  return xml + "</Rpt>\n</BkToCstmrAcctRpt>\n</Document>\n";
+}
+
+fs::path write_file(const test::TempDir& dir, const std::string& xml) {
   const auto file = dir.path() / "report.xml";
   std::ofstream(file, std::ios::binary) << xml;
   return file;
+}
+
+fs::path write_report(const test::TempDir& dir, const std::vector<EntryParts>& entries) {
+  return write_file(dir, report_xml(entries));
 }
 
 TEST(CamtImport, ReadsEveryEntryIntoTheRawTableAndTheSortedBookings) {
@@ -263,6 +276,84 @@ TEST(CamtImport, EntryFaultsFailWithTheCodeOfTheirStep) {
     SCOPED_TRACE(c.fault);
     test::TempDir dir;
     EXPECT_EQ(code_of(write_report(dir, c.entries)), c.code);
+  }
+}
+
+// A report of several megabytes is read in two parts at once, split at an entry near its middle.
+// Whatever lies at or behind the split, the outcome is that of reading the file in one pass.
+TEST(CamtImport, LargeReportsGiveTheOutcomeOfOnePassWhereverTheyAreSplit) {
+  constexpr std::size_t ENTRIES = 10'000;
+  std::vector<EntryParts> plain(ENTRIES);
+  for (std::size_t i = 0; i < ENTRIES; ++i)
+    plain[i] = entry({{REMITTANCE, "<RmtInf><Ustrd>Rechnung " + std::to_string(i) + "</Ustrd></RmtInf>"}});
+  const std::string plain_xml = report_xml(plain);
+  ASSERT_GT(plain_xml.size(), std::size_t{4} << 20);
+  // The first entry that starts behind the middle byte.
+  std::size_t middle = 0;
+  for (std::size_t at = plain_xml.find("<Ntry>"); at < plain_xml.size() / 2; at = plain_xml.find("<Ntry>", at + 1))
+    ++middle;
+  const auto changed = [&](std::initializer_list<std::pair<std::size_t, EntryParts>> changes) {
+    auto entries = plain;
+    for (const auto& [i, parts] : changes) entries[i] = parts;
+    return entries;
+  };
+  const std::string unsigned_amount = R"(<Amt Ccy="EUR">12.50</Amt>)";
+  const std::string two_indicators = unsigned_amount + "<CdtDbtInd>DBIT</CdtDbtInd><CdtDbtInd>DBIT</CdtDbtInd>";
+  const std::string bad_tag = "<BookgDt><Dt>2024-05-03</BookgDt>";
+  std::vector<std::string> comments(ENTRIES);
+  for (std::size_t i = middle - 3; i <= middle + 3; ++i) comments[i] = "<!-- " + entry_xml(entry()) + " -->\n";
+  std::string prefixed = std::regex_replace(plain_xml, std::regex("<(/?)([A-Za-z])"), "<$1c:$2");
+  prefixed = std::regex_replace(prefixed, std::regex("<c:Document xmlns="), "<c:Document xmlns:c=");
+
+  struct Case {
+    const char* what;
+    std::string xml;
+    const char* code;     // "" where the report is read
+    std::string message;  // part of the error's text
+  };
+  const std::string second_part_syntax = report_xml(changed({{middle + 5, entry({{BOOKING_DATE, bad_tag}})}}));
+  const auto line_of = [](const std::string& xml, const std::string& part) {
+    return std::to_string(1 + std::count(xml.begin(), xml.begin() + static_cast<std::ptrdiff_t>(xml.find(part)), '\n'));
+  };
+  const Case cases[] = {
+      {"plain", plain_xml, "", ""},
+      {"prefixed names", prefixed, "", ""},
+      {"entries commented out around the middle", report_xml(plain, comments), "", ""},
+      {"an indicator signs the amount before the middle from behind it",
+       report_xml(changed({{middle - 1, entry({{AMOUNT, unsigned_amount},
+                                               {REMITTANCE, "<RmtInf><Ustrd>Rechnung " + std::to_string(middle - 1) +
+                                                                "</Ustrd></RmtInf>"}})},
+                           {middle, entry({{AMOUNT, two_indicators},
+                                           {REMITTANCE, "<RmtInf><Ustrd>Rechnung " + std::to_string(middle) +
+                                                            "</Ustrd></RmtInf>"}})}})),
+       "", ""},
+      {"syntax error behind the middle", second_part_syntax, "Err01", "line " + line_of(second_part_syntax, bad_tag)},
+      {"entry fault behind the middle", report_xml(changed({{middle + 5, entry({{AMOUNT, ""}})}})), "Err02",
+       "entry " + std::to_string(middle + 6) + " has no Amt"},
+      {"entry fault before, syntax error behind the middle",
+       report_xml(changed({{10, entry({{VALUE_DATE, ""}})}, {middle + 5, entry({{BOOKING_DATE, bad_tag}})}})),
+       "Err01", "not well-formed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const auto file = write_file(dir, c.xml);
+    if (*c.code != '\0') {
+      try {
+        read(file);
+        ADD_FAILURE() << "read";
+      } catch (const ImportError& error) {
+        EXPECT_EQ(error.code(), c.code);
+        EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+      }
+      continue;
+    }
+    const auto report = read(file);
+    ASSERT_EQ(report.raw.rows.size(), ENTRIES);
+    for (std::size_t i = 0; i < ENTRIES; ++i) {
+      ASSERT_EQ(report.raw.rows[i][6], Cell("Rechnung " + std::to_string(i))) << "entry " << i;
+      ASSERT_EQ(report.raw.rows[i][2], Cell(-12.5)) << "entry " << i;
+    }
   }
 }
 

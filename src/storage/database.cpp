@@ -652,6 +652,8 @@ void change_cats_data(Connection& conn, std::string_view process_type, const Opt
   tx.commit();
 }
 
+namespace {
+
 struct Relink {
   std::string main_category;
   std::string kept_main;
@@ -692,6 +694,8 @@ void relink_main_categories(Connection& conn, const std::vector<std::vector<std:
                  "WHERE category IS NOT NULL AND relinked_main_category(category, main_category) IS NOT NULL");
   }
 }
+
+}  // namespace
 
 void alter_category_names(Connection& conn, std::string_view update_type,
                           const std::vector<std::vector<std::string>>& tuples) {
